@@ -199,6 +199,17 @@ ODBCdbCl& ConverterTest::Connect(const std::string& dsn, TSchemaGeneration gen) 
     return *db;
 }
 
+TRec_M_HUSDYRGDNHAEND ConverterTest::ManureEventRow(TSchemaGeneration gen, int32_t id, int32_t type,
+                                                    int32_t year) {
+    TRec_M_HUSDYRGDNHAEND event;
+    InitRecord(TCatalogueGeneration{gen}, M_HUSDYRGDNHAEND, &event);
+    event.GHN_ID = id;
+    SetText(event.GHN_EJENDOM_ID, "12345678");
+    event.GHN_HAENDTYPE = type;
+    event.GHN_AAR = year;
+    return event;
+}
+
 void ConverterTest::SubFieldYear(const std::string& dsn, int32_t id, const std::string& okoTilskud,
                                  int32_t orgn2) {
     constexpr auto G1 = TSchemaGeneration::Gen1;
@@ -226,6 +237,21 @@ void ConverterTest::Sql(const std::string& dsn, const std::string& sql) {
     }
     SqliteDatabase db(File(dsn), SqliteOpenMode::ExistingOnly, 1000);
     db.Exec(sql);
+}
+
+void ConverterTest::PlantEmptyRows(const std::string& dsn, const std::vector<TAddedColumn>& columns) {
+    std::set<std::string> tables;
+    for (const TAddedColumn& c : columns)
+        if (tables.insert(c.Table).second)
+            Sql(dsn, std::string("INSERT INTO ") + c.Table + " DEFAULT VALUES;");
+}
+
+void ConverterTest::ExpectDefaults(const std::string& dsn, const std::vector<TAddedColumn>& columns) {
+    for (const TAddedColumn& c : columns)
+        EXPECT_EQ(Column(dsn, std::string("select count(*) from ") + c.Table + " where " + c.Column + " = " +
+                                  c.Default),
+                  std::vector<std::string>{"1"})
+            << c.Table << "." << c.Column << " = " << c.Default;
 }
 
 std::vector<std::string> ConverterTest::Column(const std::string& dsn, const std::string& sql) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datalayer/catalogue/catalogue.h"
+#include "datalayer/catalogue/table_records.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
@@ -99,6 +100,9 @@ protected:
     void Disconnect();
     // A generation-1 sub-field year of harvest year 2002, reported ('J').
     void SubFieldYear(const std::string& dsn, int32_t id, const std::string& okoTilskud, int32_t orgn2);
+    // A manure event of the member (the record of every generation), every other column missing.
+    static TRec_M_HUSDYRGDNHAEND ManureEventRow(TSchemaGeneration gen, int32_t id, int32_t type,
+                                                int32_t year);
 
     // Plain SQL: on the SQLite file outside the layer, on PostgreSQL through the test's layer.
     void Sql(const std::string& dsn, const std::string& sql);
@@ -108,6 +112,17 @@ protected:
     TLayouts FreshLayouts(const std::string& kind, TSchemaGeneration gen);
     // The file's bytes.
     std::string Bytes(const std::string& dsn) const;
+
+    // A column a step adds, with the default its statement names, as an SQL literal.
+    struct TAddedColumn {
+        const char* Table;
+        const char* Column;
+        const char* Default;
+    };
+    // Before the step: a row of nothing but defaults in each table of the columns.
+    void PlantEmptyRows(const std::string& dsn, const std::vector<TAddedColumn>& columns);
+    // After it: each added column holds its default in that row.
+    void ExpectDefaults(const std::string& dsn, const std::vector<TAddedColumn>& columns);
 
     // After a step: every touched table equals the fresh one; every other table kept its
     // layout and, unless listed as an expected difference, equals the fresh one too.

@@ -33,7 +33,7 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
         int32_t id;
         int32_t orgn2;
         int32_t expected;
-    } orgn[] = {{1, 500, 3000}, {2, 400, 2800}, {3, MissingInt, MissingInt}};
+    } orgn[] = {{1, 500, 3000}, {2, 400, 2800}, {3, MissingInt, MissingInt}, {4, 428, 2996}, {5, 429, 3000}};
     for (const auto& o : orgn)
         SubFieldYear("markdb", o.id, o.id == 1 ? "J" : "N", o.orgn2);
     gen1::TRec_M_MARKFORBRUG use;
@@ -42,6 +42,10 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
     SetText(use.MFB_EJENDOM_ID, "12345678");
     use.MFB_TID = 25;
     SetText(use.MFB_KOMMENTAR, "Sprøjtet \"før\" regn");
+    Insert("markdb", G1, M_MARKFORBRUG, use);
+    use.MFB_ID = 8;
+    use.MFB_TID = MissingInt;
+    use.MFB_TIDEFF = 40;
     Insert("markdb", G1, M_MARKFORBRUG, use);
     gen1::TRec_M_BEHANDLING treatment;
     InitRecord(TCatalogueGeneration{G1}, M_BEHANDLING, &treatment);
@@ -66,18 +70,19 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
         grazing.GPO_STARTDATO =
             TDateRec{2002, static_cast<uint16_t>(day == 31 ? 7 : 8), static_cast<uint16_t>(day)};
         Insert("markdb", G1, M_GRAESNINGSPERIODE, grazing);
+        gen1::TRec_M_PRODUKTIONSPROFIL profile;
+        InitRecord(TCatalogueGeneration{G1}, M_PRODUKTIONSPROFIL, &profile);
+        profile.PPR_HUSDYRHOLD_ID = 2002;
+        SetText(profile.PPR_EJENDOM_ID, "12345678");
+        profile.PPR_STARTDATO = grazing.GPO_STARTDATO;
+        Insert("markdb", G1, M_PRODUKTIONSPROFIL, profile);
     }
     // Manure events of the livestock (types 0, 1 and 7) from harvest year 2003 go; others stay.
     const struct {
         int32_t id, type, year;
     } events[] = {{1, 0, 2003}, {2, 1, 2003}, {3, 7, 2003}, {4, 3, 2003}, {5, 0, 2002}, {6, 7, 2004}};
     for (const auto& e : events) {
-        gen1::TRec_M_HUSDYRGDNHAEND event;
-        InitRecord(TCatalogueGeneration{G1}, M_HUSDYRGDNHAEND, &event);
-        event.GHN_ID = e.id;
-        SetText(event.GHN_EJENDOM_ID, "12345678");
-        event.GHN_HAENDTYPE = e.type;
-        event.GHN_AAR = e.year;
+        auto event = ManureEventRow(G1, e.id, e.type, e.year);
         Insert("markdb", G1, M_HUSDYRGDNHAEND, event);
     }
     const TLayouts before = Layouts("markdb");
@@ -86,16 +91,18 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto years = Rows<gen2::TRec_M_DELMARKAAR>("markdb", G2, M_DELMARKAAR, "order by DMA_DELMARK_ID");
-    ASSERT_EQ(years.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(years.size(), std::size(orgn));
+    for (size_t i = 0; i < std::size(orgn); ++i) {
         EXPECT_EQ(years[i].DMA_ORGN2, orgn[i].expected) << orgn[i].orgn2;
         EXPECT_STREQ(years[i].DMA_OKO_KONV_MARK, i == 0 ? "J" : "N");
         EXPECT_STREQ(years[i].DMA_ORGNINDBERET, "N");
     }
-    const auto uses = Rows<gen2::TRec_M_MARKFORBRUG>("markdb", G2, M_MARKFORBRUG);
-    ASSERT_EQ(uses.size(), 1u);
+    const auto uses = Rows<gen2::TRec_M_MARKFORBRUG>("markdb", G2, M_MARKFORBRUG, "order by MFB_ID");
+    ASSERT_EQ(uses.size(), 2u);
     EXPECT_DOUBLE_EQ(uses[0].MFB_TID, 2.5);
     EXPECT_TRUE(IsMissingFloat(uses[0].MFB_TIDEFF));
+    EXPECT_TRUE(IsMissingFloat(uses[1].MFB_TID));
+    EXPECT_DOUBLE_EQ(uses[1].MFB_TIDEFF, 4);
     EXPECT_EQ(Text(uses[0].MFB_KOMMENTAR), "Sprøjtet \"før\" regn");
     const auto treatments = Rows<gen2::TRec_M_BEHANDLING>("markdb", G2, M_BEHANDLING);
     ASSERT_EQ(treatments.size(), 1u);
@@ -108,6 +115,9 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
     const auto grazing = Rows<gen2::TRec_M_GRAESNINGSPERIODE>("markdb", G2, M_GRAESNINGSPERIODE);
     ASSERT_EQ(grazing.size(), 1u) << "grazing from 1 August 2002 on is deleted";
     EXPECT_EQ(grazing[0].GPO_STARTDATO.month, 7);
+    EXPECT_EQ(Column("markdb", "select PPR_STARTDATO from M_PRODUKTIONSPROFIL"),
+              std::vector<std::string>{"2002-07-31"})
+        << "production profiles from 1 August 2002 on are deleted";
     EXPECT_EQ(Column("markdb", "select GHN_ID from M_HUSDYRGDNHAEND order by GHN_ID"),
               (std::vector<std::string>{"4", "5"}));
     EXPECT_EQ(Rows<gen2::TRec_M_ADMEJDDATA>("markdb", G2, M_ADMEJDDATA).at(0).AED_STRUKTUR_VERS, 17);
@@ -116,6 +126,24 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
     // The last column of the widened table.
     EXPECT_EQ(Layouts("markdb").at("M_MARKFORBRUG").back(),
               std::make_pair(std::string("MFB_KOMMENTAR"), std::string("char(254)")));
+}
+
+TEST_F(Upg16, TheColumnsItAddsHoldTheirDefaultsInTheRowsThatWereThere) {
+    MakeDatabase("markdb", G1);
+    const std::vector<TAddedColumn> added = {{"M_MARKFORBRUG", "MFB_TID", "-1E+125"},
+                                             {"M_MARKFORBRUG", "MFB_TIDEFF", "-1E+125"},
+                                             {"M_HUSDYRHOLD", "HDH_NKORRFORPRODUKTION", "'J'"},
+                                             {"M_HUSDYRHOLD", "HDH_BESKRIVELSE", "' '"},
+                                             {"M_GDNLAGER", "GLG_PROJEKTERETKAPACITET", "-2147483647"},
+                                             {"M_GDNLAGER", "GLG_KAPACITETMDR", "-2147483647"},
+                                             {"M_NAVNLISTE", "NLT_DEBEDRIFT", "-2147483647"},
+                                             {"M_NAVNLISTE", "NLT_ANTALDE", "-2147483647"},
+                                             {"M_NAVNLISTE", "NLT_KGN", "-2147483647"},
+                                             {"M_EJENDOMAAR", "EAA_FORHOJEDEUDBYTTE", "'N'"}};
+    PlantEmptyRows("markdb", added);
+    const TUpgRun run = Run(16, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+    ExpectDefaults("markdb", added);
 }
 
 TEST_F(Upg16, TheNormDatabaseGetsBothCommentsWidenedAndVersion8) {

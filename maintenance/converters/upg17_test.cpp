@@ -40,15 +40,11 @@ protected:
         year.GLA_GDNTYPENORMNR = *manureType;
         Insert("markdb", G2, M_GDNLAGERAAR, year);
     }
-    void Application(int32_t id, int32_t consumptionId, double n, double nh4, const char* text) {
-        gen2::TRec_M_HUSDYRGDNHAEND event;
-        InitRecord(TCatalogueGeneration{G2}, M_HUSDYRGDNHAEND, &event);
-        event.GHN_ID = id;
-        SetText(event.GHN_EJENDOM_ID, "12345678");
-        event.GHN_HAENDTYPE = 3;
+    void Application(int32_t id, int32_t consumptionId, double n, double nh4, const char* text,
+                     int32_t type = 3) {
+        auto event = ManureEventRow(G2, id, type, 2010);
         event.GHN_REF_ID = consumptionId;
         event.GHN_STARTDATO = TDateRec{2010, 4, 1};
-        event.GHN_AAR = 2010;
         event.GHN_N = n;
         event.GHN_NH4_N = nh4;
         event.GHN_MINFAKTOR = 0.5;
@@ -79,21 +75,46 @@ TEST(ManureUtilisation, TheTotalPercentageOfAFieldApplication) {
 }
 
 TEST_F(Upg17, StoresTakeTheirUtilisationFromTheLevelThenFromTheirManureTypes) {
-    Store(1, 6, 9); // 70 by the level, then 50 by the type
-    Store(2, 3, std::nullopt);
-    Store(3, 7, std::nullopt);
-    Store(4, 1, 1);
-    Store(5, MissingInt, std::nullopt);
+    // Every level and manure type named, and the ones beside them.
+    const struct {
+        int32_t level;
+        std::optional<int32_t> manureType;
+        int32_t expected;
+    } cases[] = {{6, 9, 50}, // 70 by the level, then 50 by the type
+                 {2, std::nullopt, MissingInt},
+                 {3, std::nullopt, 50},
+                 {4, std::nullopt, 50},
+                 {5, std::nullopt, 50},
+                 {6, std::nullopt, 70},
+                 {7, std::nullopt, 70},
+                 {8, std::nullopt, 70},
+                 {9, std::nullopt, MissingInt},
+                 {MissingInt, std::nullopt, MissingInt},
+                 {1, 1, 75},
+                 {MissingInt, 2, 70},
+                 {MissingInt, 3, 45},
+                 {MissingInt, 4, 70},
+                 {MissingInt, 5, 70},
+                 {MissingInt, 6, 65},
+                 {MissingInt, 7, 70},
+                 {MissingInt, 8, 65},
+                 {MissingInt, 9, 50},
+                 {MissingInt, 10, 40},
+                 {MissingInt, 11, 45},
+                 {MissingInt, 12, MissingInt}};
+    int32_t id = 0;
+    for (const auto& c : cases)
+        Store(++id, c.level, c.manureType);
     const TLayouts before = Layouts("markdb");
 
     const TUpgRun run = Run(17, 2, "ÆØÅ");
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto stores = Rows<gen4::TRec_M_GDNLAGER>("markdb", G4, M_GDNLAGER, "order by GLG_ID");
-    ASSERT_EQ(stores.size(), 5u);
-    const int32_t expected[] = {50, 50, 70, 75, MissingInt};
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(stores[i].GLG_NUDNYTVAERDI, expected[i]) << "store " << i + 1;
+    ASSERT_EQ(stores.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(stores[i].GLG_NUDNYTVAERDI, cases[i].expected)
+            << "level " << cases[i].level << ", type " << cases[i].manureType.value_or(0);
     const auto adm = Rows<gen4::TRec_M_ADMEJDDATA>("markdb", G4, M_ADMEJDDATA);
     EXPECT_EQ(adm.at(0).AED_STRUKTUR_VERS, 18);
     EXPECT_EQ(Text(adm.at(0).AED_REDIGERETAF), "ÆØÅ");
@@ -126,17 +147,19 @@ TEST_F(Upg17, FieldApplicationsGetTheirTotalUtilisationFromTheirCropsStandardCro
     use.MFB_MARKAFGR_ID = 1;
     Insert("markdb", G2, M_MARKFORBRUG, use);
     Application(1, 5, 10, 4, "60");
-    Application(2, 99, 10, 4, "60"); // its consumption does not exist: minimum 0
-    Application(3, 5, 0, 4, "60");   // N 0: unchanged
+    Application(2, 99, 10, 4, "60");   // its consumption does not exist: minimum 0
+    Application(3, 5, 0, 4, "60");     // N 0: unchanged
+    Application(4, 5, 10, 4, "60", 4); // a delivery, no field application: unchanged
 
     const TUpgRun run = Run(17, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto events = Rows<gen4::TRec_M_HUSDYRGDNHAEND>("markdb", G4, M_HUSDYRGDNHAEND, "order by GHN_ID");
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_STREQ(events[0].GHN_EXTRADATA, "36");
     EXPECT_STREQ(events[1].GHN_EXTRADATA, "24");
     EXPECT_STREQ(events[2].GHN_EXTRADATA, "60");
+    EXPECT_STREQ(events[3].GHN_EXTRADATA, "60");
     // Nothing of the work is left: no X_STDAFGR and no GHN_X_ columns.
     const TLayouts after = Layouts("markdb");
     EXPECT_EQ(after.count("X_STDAFGR"), 0u);
@@ -157,6 +180,7 @@ TEST_F(Upg17, AStandardCropCountsFromItsFirstToItsLastValidDayAndAMissingMinimum
         {"valid to the day before", {2000, 1, 1}, {2010, 3, 31}, 40, "24"},
         {"valid from the application's day", {2010, 4, 1}, {2011, 1, 1}, 40, "36"},
         {"valid from the day after", {2010, 4, 2}, {2011, 1, 1}, 40, "24"},
+        {"ended the day after the open end's date", {1900, 1, 1}, {1901, 1, 2}, 40, "24"},
         {"no minimum", {2000, 1, 1}, {2011, 1, 1}, MissingInt, "24"},
     };
     int32_t id = 0;
@@ -195,6 +219,112 @@ TEST_F(Upg17, AStandardCropCountsFromItsFirstToItsLastValidDayAndAMissingMinimum
     ASSERT_EQ(events.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_STREQ(events[i].GHN_EXTRADATA, cases[i].expected) << cases[i].what;
+}
+
+// Livestock events of the herd types 60, 61 and 119, and receipts from supplier 27, come under
+// rule 13; other types, suppliers and events keep their rule.
+TEST_F(Upg17, TheRuleOfLivestockEventsFollowsTheHerdTypeAndOfReceiptsTheSupplier) {
+    int32_t herdId = 0;
+    for (int32_t type : {60, 61, 119, 62}) {
+        gen2::TRec_M_HUSDYRHOLD herd;
+        InitRecord(TCatalogueGeneration{G2}, M_HUSDYRHOLD, &herd);
+        herd.HDH_ID = ++herdId;
+        SetText(herd.HDH_EJENDOM_ID, "12345678");
+        herd.HDH_HUSDYRTYPE_ID = type;
+        herd.HDH_AAR = 2003;
+        Insert("markdb", G2, M_HUSDYRHOLD, herd);
+    }
+    const struct {
+        int32_t type, ref, rule;
+    } events[] = {{0, 1, 13}, {7, 2, 13},  {0, 3, 13}, {7, 3, 13}, {0, 4, 5},
+                  {3, 1, 5},  {1, 27, 13}, {1, 28, 5}, {4, 27, 5}};
+    int32_t id = 0;
+    for (const auto& e : events) {
+        auto event = ManureEventRow(G2, ++id, e.type, 2003);
+        event.GHN_REF_ID = e.ref;
+        event.GHN_LOVKRAVNR = 5;
+        Insert("markdb", G2, M_HUSDYRGDNHAEND, event);
+    }
+
+    const TUpgRun run = Run(17, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen4::TRec_M_HUSDYRGDNHAEND>("markdb", G4, M_HUSDYRGDNHAEND, "order by GHN_ID");
+    ASSERT_EQ(rows.size(), std::size(events));
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].GHN_LOVKRAVNR, events[i].rule)
+            << "type " << events[i].type << ", ref " << events[i].ref;
+}
+
+// The livestock, grazing and production-profile data of harvest year 2004 on go (from 1 August
+// 2003), livestock events of 2004 on too, and field crops of 2004 on lose their expected yield.
+TEST_F(Upg17, LivestockDataFromHarvestYear2004OnGo) {
+    for (int32_t year : {2003, 2004}) {
+        gen2::TRec_M_HUSDYRHOLD herd;
+        InitRecord(TCatalogueGeneration{G2}, M_HUSDYRHOLD, &herd);
+        herd.HDH_ID = year;
+        SetText(herd.HDH_EJENDOM_ID, "12345678");
+        herd.HDH_AAR = year;
+        Insert("markdb", G2, M_HUSDYRHOLD, herd);
+        gen2::TRec_M_MARKAFGR crop;
+        InitRecord(TCatalogueGeneration{G2}, M_MARKAFGR, &crop);
+        crop.MAF_ID = year;
+        SetText(crop.MAF_EJENDOM_ID, "12345678");
+        crop.MAF_HOSTAAR = year;
+        crop.MAF_FORVUDBGDN = 12.5;
+        Insert("markdb", G2, M_MARKAFGR, crop);
+    }
+    for (const TDateRec start : {TDateRec{2003, 7, 31}, TDateRec{2003, 8, 1}}) {
+        gen2::TRec_M_GRAESNINGSPERIODE grazing;
+        InitRecord(TCatalogueGeneration{G2}, M_GRAESNINGSPERIODE, &grazing);
+        grazing.GPO_HUSDYRHOLD_ID = 2003;
+        SetText(grazing.GPO_EJENDOM_ID, "12345678");
+        grazing.GPO_STARTDATO = start;
+        Insert("markdb", G2, M_GRAESNINGSPERIODE, grazing);
+        gen2::TRec_M_PRODUKTIONSPROFIL profile;
+        InitRecord(TCatalogueGeneration{G2}, M_PRODUKTIONSPROFIL, &profile);
+        profile.PPR_HUSDYRHOLD_ID = 2003;
+        SetText(profile.PPR_EJENDOM_ID, "12345678");
+        profile.PPR_STARTDATO = start;
+        Insert("markdb", G2, M_PRODUKTIONSPROFIL, profile);
+    }
+    const struct {
+        int32_t id, type, year;
+    } events[] = {{1, 0, 2004}, {2, 7, 2004}, {3, 0, 2003}, {4, 7, 2003}, {5, 1, 2004}};
+    for (const auto& e : events) {
+        auto event = ManureEventRow(G2, e.id, e.type, e.year);
+        Insert("markdb", G2, M_HUSDYRGDNHAEND, event);
+    }
+
+    const TUpgRun run = Run(17, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    EXPECT_EQ(Column("markdb", "select HDH_AAR from M_HUSDYRHOLD"), std::vector<std::string>{"2003"});
+    for (const char* table : {"M_GRAESNINGSPERIODE", "M_PRODUKTIONSPROFIL"}) {
+        const std::string prefix = std::string(table) == "M_GRAESNINGSPERIODE" ? "GPO" : "PPR";
+        EXPECT_EQ(Column("markdb", "select " + prefix + "_STARTDATO from " + table),
+                  std::vector<std::string>{"2003-07-31"})
+            << table;
+    }
+    EXPECT_EQ(Column("markdb", "select GHN_ID from M_HUSDYRGDNHAEND order by GHN_ID"),
+              (std::vector<std::string>{"3", "4", "5"}));
+    const auto crops = Rows<gen4::TRec_M_MARKAFGR>("markdb", G4, M_MARKAFGR, "order by MAF_ID");
+    ASSERT_EQ(crops.size(), 2u);
+    EXPECT_DOUBLE_EQ(crops[0].MAF_FORVUDBGDN, 12.5);
+    EXPECT_TRUE(IsMissingFloat(crops[1].MAF_FORVUDBGDN));
+}
+
+TEST_F(Upg17, TheColumnsItAddsHoldTheirDefaultsInTheRowsThatWereThere) {
+    const std::vector<TAddedColumn> added = {{"M_EJENDOMINFO", "EIF_KVAEGBRUG2", "'N'"},
+                                             {"M_HANDGDN_PAA_EJENDOM", "HPE_EGENPRIS", "-2147483647"},
+                                             {"M_GDNLAGER", "GLG_NUDNYTVAERDI", "-2147483647"},
+                                             {"M_GDNLAGER", "GLG_BUFFERKAPACITETANTALMDR", "-1E+125"},
+                                             {"M_HANDGDN_REGNSKAB", "HGR_UREA", "'N'"},
+                                             {"M_NAVNLISTE", "NLT_IKKEREGVIRK", "'N'"}};
+    PlantEmptyRows("markdb", added);
+    const TUpgRun run = Run(17, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+    ExpectDefaults("markdb", added);
 }
 
 TEST_F(Upg17, TheNormDatabaseIsStamped8WhateverItHeld) {

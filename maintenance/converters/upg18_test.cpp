@@ -73,7 +73,8 @@ protected:
     }
 
     // The demo set's closed norms of a generation; in generation 6 with the norms of livestock
-    // types 5, 135 to 141 of harvest year 2004.
+    // types 5, 135 to 141 of harvest year 2004 (from 1 August 2003), of type 6 from 1 August 2004
+    // and of type 7 from 2 August 2003.
     void WriteClosedNorms(int generation) {
         const fs::path demo = root_ / ("demo" + std::to_string(generation));
         const auto made =
@@ -83,11 +84,15 @@ protected:
         ASSERT_FALSE(bytes.empty());
         if (generation == 6) {
             std::string records;
-            for (int32_t type : {5, 135, 136, 137, 138, 139, 140, 141}) {
+            const std::pair<int32_t, TDateRec> types[] = {
+                {5, {2003, 8, 1}},   {135, {2003, 8, 1}}, {136, {2003, 8, 1}}, {137, {2003, 8, 1}},
+                {138, {2003, 8, 1}}, {139, {2003, 8, 1}}, {140, {2003, 8, 1}}, {141, {2003, 8, 1}},
+                {6, {2004, 8, 1}},   {7, {2003, 8, 2}}};
+            for (const auto& [type, from] : types) {
                 gen6::TRec_M_HUSDYRPRODPARAM norm;
                 InitRecord(TCatalogueGeneration{G6}, M_HUSDYRPRODPARAM, &norm);
                 norm.HPP_NORMNR = type;
-                norm.HPP_NORMTID = TDateRec{2003, 8, 1};
+                norm.HPP_NORMTID = from;
                 norm.HPP_PARAM1DEF = 100;
                 norm.HPP_PARAM2DEF = 20;
                 norm.HPP_PARAM9DEF = 3;
@@ -134,12 +139,7 @@ protected:
 
     void Event(int32_t id, int32_t type, const std::string& text, double tonnes = 10, double units = 4,
                double n = 30) {
-        gen4::TRec_M_HUSDYRGDNHAEND event;
-        InitRecord(TCatalogueGeneration{G4}, M_HUSDYRGDNHAEND, &event);
-        event.GHN_ID = id;
-        SetText(event.GHN_EJENDOM_ID, "12345678");
-        event.GHN_HAENDTYPE = type;
-        event.GHN_AAR = 2004;
+        auto event = ManureEventRow(G4, id, type, 2004);
         event.GHN_MAENGDE = tonnes;
         event.GHN_DYREENHEDER = units;
         event.GHN_N = n;
@@ -149,16 +149,26 @@ protected:
 };
 
 TEST_F(Upg18, DeliveriesGetTheirNitrogenPerAnimalUnit) {
+    // Events of 10 t, 4 animal units and 30 kg N unless said; the first delivery has no event. A
+    // missing operand gives a missing result, however large the other operands.
     const struct {
         double nKorr, deKorr, expected;
-    } cases[] = {{5, -2, 25},
+        bool event = true;
+        double tonnes = 10, units = 4, n = 30;
+    } cases[] = {{5, -2, MissingFloat, false},
+                 {5, -2, 25},
                  {5, MissingFloat, 12.5},
                  {5, 0, MissingFloat},
                  {MissingFloat, -3, 10},
-                 {MissingFloat, MissingFloat, MissingFloat}};
+                 {MissingFloat, MissingFloat, MissingFloat},
+                 {20, 2, MissingFloat, true, MissingFloat},
+                 {5, MissingFloat, MissingFloat, true, MissingFloat, 20},
+                 {MissingFloat, 3, MissingFloat, true, 10, 4, MissingFloat}};
     int32_t id = 0;
     for (const auto& c : cases) {
-        Event(++id, 3, "");
+        ++id;
+        if (c.event)
+            Event(id, 3, "", c.tonnes, c.units, c.n);
         gen4::TRec_M_AFSATGDN delivery;
         InitRecord(TCatalogueGeneration{G4}, M_AFSATGDN, &delivery);
         SetText(delivery.AGD_EJENDOM_ID, "12345678");
@@ -215,17 +225,21 @@ TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
 TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     WriteClosedNorms(6);
     Herd(1, 2004, "J", "N", 100.0000001, 20);
-    Herd(2, 2004, "J", "J", 90, 25);      // its own figures: kept in 12 and 13
-    Herd(3, 2005, "J", "N", 100, 20);     // deleted with the later livestock data
-    Herd(4, 2004, "N", "N", 90, 25, 135); // a type that must correct its nitrogen
-    Herd(5, 2004, "N", "J", 90, 25, 135); // unless its feed use is known
-    Herd(6, 2004, "J", "N", 100, 25);     // only its first figure is the default: its own stay
+    Herd(2, 2004, "J", "J", 90, 25);         // its own figures: kept in 12 and 13
+    Herd(3, 2005, "J", "N", 100, 20);        // deleted with the later livestock data
+    Herd(4, 2004, "N", "N", 90, 25, 135);    // a type that must correct its nitrogen
+    Herd(5, 2004, "N", "J", 90, 25, 135);    // unless its feed use is known
+    Herd(6, 2004, "J", "N", 100, 25);        // only its first figure is the default: its own stay
+    Herd(7, 2004, "J", " ", 90, 25);         // feed use neither known nor unknown: parameter 9 from the norm
+    Herd(8, 2004, "J", "N", 100.000002, 20); // just outside the tolerance: its own figures stay
+    Herd(9, 2004, "J", "N", 100, 20, 6);     // its norm is of the next year: unchanged
+    Herd(10, 2004, "J", "N", 100, 20, 7);    // its norm begins a day late: unchanged
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
-    ASSERT_EQ(herds.size(), 5u);
+    ASSERT_EQ(herds.size(), 9u);
     EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "N");
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM13, 20);
@@ -242,6 +256,14 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     EXPECT_STREQ(herds[4].HDH_NKORRFORPRODUKTION, "J");
     EXPECT_DOUBLE_EQ(herds[4].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[4].HDH_PRODPARAM13, 25);
+    EXPECT_DOUBLE_EQ(herds[5].HDH_PRODPARAM9, 3);
+    EXPECT_STREQ(herds[6].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_DOUBLE_EQ(herds[6].HDH_PRODPARAM12, 100.000002);
+    for (size_t i : {7u, 8u}) {
+        EXPECT_STREQ(herds[i].HDH_NKORRFORPRODUKTION, "J") << i;
+        EXPECT_TRUE(IsMissingFloat(herds[i].HDH_PRODPARAM12)) << i;
+        EXPECT_DOUBLE_EQ(herds[i].HDH_PRODPARAM9, 7) << i;
+    }
 }
 
 TEST_F(Upg18, TheLivestockTypesThatMustCorrectTheirNitrogenAreThoseFour) {
@@ -249,8 +271,8 @@ TEST_F(Upg18, TheLivestockTypesThatMustCorrectTheirNitrogenAreThoseFour) {
     const struct {
         int32_t type;
         const char* corrected;
-    } cases[] = {{5, "N"},   {135, "J"}, {136, "J"}, {137, "N"}, {138, "N"},
-                 {139, "J"}, {140, "N"}, {141, "J"}};
+    } cases[] = {{5, "N"},   {135, "J"}, {136, "J"}, {137, "N"},
+                 {138, "N"}, {139, "J"}, {140, "N"}, {141, "J"}};
     int32_t id = 0;
     for (const auto& c : cases)
         Herd(++id, 2004, "N", "N", 90, 25, c.type);
@@ -285,10 +307,15 @@ TEST_F(Upg18, WithoutClosedNormsTheHoldingsStayAndAnotherGenerationsNormsAreRefu
 }
 
 TEST_F(Upg18, ATreatmentWithAListedConsumptionGoesWithAllItsPackages) {
+    // Treatment 3's listed consumption is of harvest year 2004: it stays.
     const struct {
-        int32_t treatment, package, type, spec;
-    } packages[] = {{1, 11, 50, 1}, {1, 12, 100, 777}, {1, 13, 50, 2}, {2, 21, 50, 777}};
-    for (int32_t treatment : {1, 2}) {
+        int32_t treatment, package, type, spec, year;
+    } packages[] = {{1, 11, 50, 1, 2005},
+                    {1, 12, 100, 777, 2005},
+                    {1, 13, 50, 2, 2005},
+                    {2, 21, 50, 777, 2005},
+                    {3, 31, 100, 777, 2004}};
+    for (int32_t treatment : {1, 2, 3}) {
         gen4::TRec_M_BEHANDLING bhd;
         InitRecord(TCatalogueGeneration{G4}, M_BEHANDLING, &bhd);
         bhd.BHD_ID = treatment;
@@ -308,7 +335,7 @@ TEST_F(Upg18, ATreatmentWithAListedConsumptionGoesWithAllItsPackages) {
         mfb.MFB_ID = p.package * 10;
         mfb.MFB_FORBRUGSPAKKE_ID = p.package;
         SetText(mfb.MFB_EJENDOM_ID, "12345678");
-        mfb.MFB_HOSTAAR = 2005;
+        mfb.MFB_HOSTAAR = p.year;
         mfb.MFB_FORBRUGSSPEC = p.spec;
         Insert("markdb", G4, M_MARKFORBRUG, mfb);
     }
@@ -316,9 +343,12 @@ TEST_F(Upg18, ATreatmentWithAListedConsumptionGoesWithAllItsPackages) {
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
-    EXPECT_EQ(Column("markdb", "select BHD_ID from M_BEHANDLING"), std::vector<std::string>{"2"});
-    EXPECT_EQ(Column("markdb", "select MFP_ID from M_MARKFORBRUGSPAKKE"), std::vector<std::string>{"21"});
-    EXPECT_EQ(Column("markdb", "select MFB_ID from M_MARKFORBRUG"), std::vector<std::string>{"210"});
+    EXPECT_EQ(Column("markdb", "select BHD_ID from M_BEHANDLING order by BHD_ID"),
+              (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(Column("markdb", "select MFP_ID from M_MARKFORBRUGSPAKKE order by MFP_ID"),
+              (std::vector<std::string>{"21", "31"}));
+    EXPECT_EQ(Column("markdb", "select MFB_ID from M_MARKFORBRUG order by MFB_ID"),
+              (std::vector<std::string>{"210", "310"}));
 }
 
 TEST_F(Upg18, FieldCropsTakeTheirReformTypesFromTheirLevelsStandardCrops) {
@@ -363,6 +393,152 @@ TEST_F(Upg18, FieldCropsTakeTheirReformTypesFromTheirLevelsStandardCrops) {
     EXPECT_EQ(rows[0].MAF_REFORMUNDERTYPENR, 141);
     EXPECT_EQ(rows[1].MAF_REFORMHOVEDTYPENR, 42) << "another level: the norm database's";
     EXPECT_TRUE(IsMissingInt(rows[2].MAF_REFORMHOVEDTYPENR)) << "harvest year 2004 keeps its old types";
+}
+
+// Grazing and production profiles from 1 August 2004 on go, and livestock events of 2005 on.
+TEST_F(Upg18, LivestockDataFromHarvestYear2005OnGo) {
+    for (const char* table : {"M_GRAESNINGSPERIODE (GPO_HUSDYRHOLD_ID, GPO_EJENDOM_ID, GPO_STARTDATO)",
+                              "M_PRODUKTIONSPROFIL (PPR_HUSDYRHOLD_ID, PPR_EJENDOM_ID, PPR_STARTDATO)"})
+        Sql("markdb", std::string("INSERT INTO ") + table +
+                          " VALUES (1, '12345678', '2004-07-31'), (1, '12345678', '2004-08-01');");
+    Sql("markdb", "INSERT INTO M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_HAENDTYPE, GHN_AAR) VALUES "
+                  "(1, '12345678', 0, 2004), (2, '12345678', 7, 2004), (3, '12345678', 0, 2005), "
+                  "(4, '12345678', 7, 2005), (5, '12345678', 2, 2005);");
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    EXPECT_EQ(Column("markdb", "select GPO_STARTDATO from M_GRAESNINGSPERIODE"),
+              std::vector<std::string>{"2004-07-31"});
+    EXPECT_EQ(Column("markdb", "select PPR_STARTDATO from M_PRODUKTIONSPROFIL"),
+              std::vector<std::string>{"2004-07-31"});
+    EXPECT_EQ(Column("markdb", "select GHN_ID from M_HUSDYRGDNHAEND order by GHN_ID"),
+              (std::vector<std::string>{"1", "2", "5"}));
+}
+
+// An own price beyond 100 000 either way is no price.
+TEST_F(Upg18, OwnPricesBeyondAHundredThousandBecomeMissing) {
+    const int32_t prices[] = {-100001, -100000, 5, 100000, 100001};
+    const int32_t expected[] = {MissingInt, -100000, 5, 100000, MissingInt};
+    for (int32_t price : prices)
+        Sql("markdb",
+            "INSERT INTO M_HANDGDN_PAA_EJENDOM (HPE_EJENDOM_ID, HPE_EGENPRIS) VALUES ('12345678', " +
+                std::to_string(price) + ");");
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const std::vector<std::string> stored =
+        Column("markdb", "select HPE_EGENPRIS from M_HANDGDN_PAA_EJENDOM order by rowid");
+    ASSERT_EQ(stored.size(), std::size(expected));
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i], std::to_string(expected[i])) << prices[i];
+}
+
+// The main crop (term 1) is the crop applied for; from harvest year 2005 the crops lose their
+// nitrogen figures.
+TEST_F(Upg18, MainCropsAreAppliedForAndCropsFrom2005LoseTheirNitrogenFigures) {
+    const struct { int32_t term, year; } crops[] = {{1, 2004}, {2, 2004}, {1, 2005}};
+    int32_t id = 0;
+    for (const auto& c : crops) {
+        gen4::TRec_M_MARKAFGR maf;
+        InitRecord(TCatalogueGeneration{G4}, M_MARKAFGR, &maf);
+        maf.MAF_ID = ++id;
+        SetText(maf.MAF_EJENDOM_ID, "12345678");
+        maf.MAF_TERMIN = c.term;
+        maf.MAF_HOSTAAR = c.year;
+        maf.MAF_FORVUDBGDN = 12.5;
+        maf.MAF_MAXNBEHOV = 140;
+        maf.MAF_MAXNBEHOV_KORR = 7;
+        Insert("markdb", G4, M_MARKAFGR, maf);
+    }
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen6::TRec_M_MARKAFGR>("markdb", G6, M_MARKAFGR, "order by MAF_ID");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_STREQ(rows[0].MAF_ANSOEGAFGR, "J");
+    EXPECT_STREQ(rows[1].MAF_ANSOEGAFGR, "N");
+    EXPECT_STREQ(rows[2].MAF_ANSOEGAFGR, "J");
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(rows[i].MAF_FORVUDBGDN, 12.5) << i;
+        EXPECT_DOUBLE_EQ(rows[i].MAF_MAXNBEHOV, 140) << i;
+        EXPECT_EQ(rows[i].MAF_MAXNBEHOV_KORR, 7) << i;
+    }
+    EXPECT_TRUE(IsMissingFloat(rows[2].MAF_FORVUDBGDN));
+    EXPECT_TRUE(IsMissingFloat(rows[2].MAF_MAXNBEHOV));
+    EXPECT_EQ(rows[2].MAF_MAXNBEHOV_KORR, MissingInt);
+}
+
+TEST_F(Upg18, TheColumnsItAddsHoldTheirDefaultsInTheRowsThatWereThere) {
+    std::vector<TAddedColumn> added = {{"M_STDAFGR", "SAF_DIREKTORATARTNORMNR", "-2147483647"},
+                                       {"M_SORTER", "SOR_ANMELDERNR", "-2147483647"},
+                                       {"M_SORTER", "SOR_GMO", "'N'"},
+                                       {"M_HUSDYRHOLD", "HDH_E_KONTROL_P", "'N'"},
+                                       {"M_HUSDYRHOLD", "HDH_BESAETNINGSNR", "-2147483647"},
+                                       {"M_HUSDYRHOLD", "HDH_E_KONTROL_STARTDATO", "'1901-01-01'"},
+                                       {"M_HUSDYRHOLD", "HDH_E_KONTROL_SLUTDATO", "'1901-01-01'"},
+                                       {"M_AFSATGDN", "AGD_NPRDEKORR", "-1E+125"},
+                                       {"M_MARKAFGR", "MAF_DIREKTORATARTNORMNR", "-2147483647"},
+                                       {"M_MARKAFGR", "MAF_ANSOEGAFGR", "'N'"},
+                                       {"M_MARKAFGR", "MAF_MAXN_FRADRAGFORFR", "-2147483647"},
+                                       {"M_EJENDOMAAR", "EAA_EFTERAFGRAREAL_KORR", "-1E+125"},
+                                       {"M_EJENDOMAAR", "EAA_EFTERAFGRGRUNDLAG_KORR", "-1E+125"},
+                                       {"M_EJENDOMAAR", "EAA_EFTERAFGRPCT_KORR", "-1E+125"}};
+    for (const char* column : {"HDH_PRODPARAM12", "HDH_PRODPARAM13", "HDH_PRODPARAM3_P", "HDH_PRODPARAM5_P",
+                               "HDH_PRODPARAM6_P", "HDH_PRODPARAM7_P", "HDH_PRODPARAM8_P", "HDH_PRODPARAM9_P",
+                               "HDH_PRODPARAM12_P", "HDH_PRODPARAM13_P", "HDH_PRODPARAM3_EXTRA",
+                               "HDH_PRODPARAM4_EXTRA", "HDH_PRODPARAM8_EXTRA", "HDH_PRODPARAM9_EXTRA",
+                               "HDH_PRODPARAM3_P_EXTRA", "HDH_PRODPARAM8_P_EXTRA", "HDH_PRODPARAM9_P_EXTRA"})
+        added.push_back({"M_HUSDYRHOLD", column, "-1E+125"});
+    PlantEmptyRows("markdb", added);
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+    ExpectDefaults("markdb", added);
+}
+
+// A field crop of harvest year 2005 takes a standard crop valid on 1 August 2004, the first day of
+// its harvest year: validities that begin or end on that day, and the ones beside them.
+TEST_F(Upg18, AFieldCropTakesTheStandardCropValidOnTheFirstDayOfItsHarvestYear) {
+    const struct {
+        TDateRec from, to;
+        bool taken;
+    } cases[] = {{{2004, 8, 1}, {2010, 1, 1}, true},
+                 {{2004, 8, 2}, {2010, 1, 1}, false},
+                 {{2000, 1, 1}, {2004, 8, 1}, true},
+                 {{2000, 1, 1}, {2004, 7, 31}, false}};
+    int32_t id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        gen2::TRec_M_STDAFGR saf;
+        InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &saf);
+        saf.SAF_NORMNR = 300 + id;
+        saf.SAF_PARTINR = 2;
+        SetText(saf.SAF_NIVEAU, "L");
+        SetText(saf.SAF_KILDE, "EGEN");
+        saf.SAF_NORMTID = c.from;
+        saf.SAF_SLUTTID = c.to;
+        saf.SAF_REFORMHOVEDTYPENR = 40 + id;
+        Insert("m_norm", G2, M_STDAFGR, saf);
+        gen4::TRec_M_MARKAFGR maf;
+        InitRecord(TCatalogueGeneration{G4}, M_MARKAFGR, &maf);
+        maf.MAF_ID = id;
+        SetText(maf.MAF_EJENDOM_ID, "12345678");
+        maf.MAF_HOSTAAR = 2005;
+        SetText(maf.MAF_STDAFGRREF, "   " + std::to_string(300 + id) + "  2LEGEN");
+        Insert("markdb", G4, M_MARKAFGR, maf);
+    }
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen6::TRec_M_MARKAFGR>("markdb", G6, M_MARKAFGR, "order by MAF_ID");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].MAF_REFORMHOVEDTYPENR, cases[i].taken ? 41 + static_cast<int32_t>(i) : MissingInt)
+            << cases[i].from.year << "-" << cases[i].from.month << "-" << cases[i].from.day << " to "
+            << cases[i].to.year << "-" << cases[i].to.month << "-" << cases[i].to.day;
 }
 
 TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "framework/core/suite_config.h"
 #include "maintenance/tidyup/rydop.h"
@@ -62,7 +64,7 @@ TEST_F(RydopTest, ADatabaseWithoutFaultsIsLeftByteForByte) {
     EXPECT_THAT(Tidy(), ElementsAre("0 fejl fundet i databasen"));
     EXPECT_EQ(Bytes(MemberFile()), before);
     EXPECT_EQ(rydop.ErrorTotal(), 0);
-    // The treatment without crop keeps its package, so it stays.
+    // The demo's treatment on no crop has its package, so it stays.
     EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2", "3"));
     EXPECT_TRUE(errors.empty() && infos.empty());
 }
@@ -98,24 +100,26 @@ TEST_F(RydopTest, AnOrphanWhoseKeyTextEndsInABlankIsDeletedToo) {
 
 TEST_F(RydopTest, ConsumptionsOfAPackageAreNumberedByNumberThenId) {
     const struct {
-        int32_t numbers[3]; // of ids 9, 4, 7
+        int32_t numbers[3]; // of ids 9, 5, 7
         const char* total;
         int32_t changed;
-    } cases[] = {{{2, 5, 5}, "Ialt: 3 forbrugsløbenumre justeret", 3},
-                 {{1, 3, 3}, "Ialt: 1 forbrugsløbenummer justeret", 1}};
+        std::vector<std::string> renumbered; // id|number by number
+    } cases[] = {{{2, 5, 5}, "Ialt: 3 forbrugsløbenumre justeret", 3, {"9|1", "5|2", "7|3"}},
+                 {{1, 3, 3}, "Ialt: 1 forbrugsløbenummer justeret", 1, {"9|1", "5|2", "7|3"}},
+                 {{MissingInt, 1, 1}, "Ialt: 2 forbrugsløbenumre justeret", 2, {"5|1", "7|2", "9|3"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
         Execute("delete from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 5; "
                 "delete from M_MARKFORBRUGSPAKKE where MFP_ID = 5");
         Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(5, 1, 1, 2003, 30, 2));
-        const int32_t ids[] = {9, 4, 7};
+        const int32_t ids[] = {9, 5, 7};
         for (int i = 0; i < 3; ++i)
             Plant(M_MARKFORBRUG, test::ConsumptionRow(ids[i], 5, 1, 2003, c.numbers[i]));
         const std::vector<std::string> report = Tidy();
         EXPECT_THAT(report, ElementsAre(c.total, std::to_string(c.changed) + " fejl fundet i databasen"));
         EXPECT_THAT(Rows("select MFB_ID, MFB_LOBENR from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 5 "
                          "order by MFB_LOBENR"),
-                    ElementsAre("9|1", "4|2", "7|3"));
+                    ::testing::ElementsAreArray(c.renumbered));
     }
 }
 
@@ -140,10 +144,11 @@ TEST_F(RydopTest, ManureEventsBefore1970OrAfter2069AreDeleted) {
 
 TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
     // Its consumption gone, the package has none and goes, and with it the treatment.
-    Execute("delete from M_MARKFORBRUG where MFB_ID = 20");
-    EXPECT_THAT(Tidy(), ElementsAre("Emne slettet i 2004. Forbrugstype: Anden maskine.", "Ialt: 1 emne slettet.",
-                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
-                                    "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
+    Execute("delete from M_MARKFORBRUG where MFB_ID = 4");
+    EXPECT_THAT(Tidy(),
+                ElementsAre("Emne slettet i 2004. Forbrugstype: Ejendomsarbejde.", "Ialt: 1 emne slettet.",
+                            "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
+                            "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
     EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2"));
 }
 
@@ -168,31 +173,12 @@ TEST_F(RydopTest, EveryOrphanKindIsReportedInStepOrder) {
     auto consumption = test::ConsumptionRow(8, 8, 50, 2004, 1);
     test::SetText(consumption.MFB_KOMMENTAR, "Gødning på Ærø");
     Plant(M_MARKFORBRUG, consumption);
-    auto problem = gen6::TRec_M_PROBLEM{};
-    test::SetText(problem.PRB_EJENDOM_ID, "1234");
-    test::SetText(problem.PRB_PROBLEMTYPEREF, "    30  0LQV");
-    problem.PRB_OPTID = {2004, 1, 5, 8, 0, 0, 0};
-    problem.PRB_FORBRUGSPAKKE_ID = 8;
-    problem.PRB_MARKAFGR_ID = 50;
-    problem.PRB_HOSTAAR = 2004;
-    Plant(M_PROBLEM, problem);
+    Plant(M_PROBLEM, test::ProblemRow(8, 50, 2004));
     auto application = test::ManureEventRow(12, 3, 2004);
     application.GHN_REF_ID = 8;
     Plant(M_HUSDYRGDNHAEND, application);
-    gen6::TRec_M_N_DELING distribution{};
-    test::SetText(distribution.NDL_EJENDOM_ID, "1234");
-    distribution.NDL_OPTID = {2004, 1, 5, 8, 0, 0, 0};
-    distribution.NDL_MARKAFGR_ID = 50;
-    distribution.NDL_HOSTAAR = 2004;
-    distribution.NDL_DATO = test::D(2004, 3, 15);
-    Plant(M_N_DELING, distribution);
-    gen6::TRec_M_AFGRREGISTRERING registration{};
-    test::SetText(registration.ARG_EJENDOM_ID, "1234");
-    registration.ARG_OPTID = {2004, 1, 5, 8, 0, 0, 0};
-    registration.ARG_MARKAFGR_ID = 50;
-    registration.ARG_HOSTAAR = 2004;
-    registration.ARG_REGDATO = test::D(2004, 6, 1);
-    Plant(M_AFGRREGISTRERING, registration);
+    Plant(M_N_DELING, test::NDistributionRow(50, 2004, test::D(2004, 3, 15)));
+    Plant(M_AFGRREGISTRERING, test::RegistrationRow(50, 2004, test::D(2004, 6, 1)));
 
     EXPECT_THAT(Tidy(), ElementsAre("NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
                                     "Afgrøderegistrering slettet i 2004. Registreringsdato: 01-06-2004.",
@@ -208,6 +194,103 @@ TEST_F(RydopTest, EveryOrphanKindIsReportedInStepOrder) {
                               "M_MARKFORBRUG where MFB_ID = 8", "M_PROBLEM where PRB_FORBRUGSPAKKE_ID = 8",
                               "M_HUSDYRGDNHAEND where GHN_ID = 12", "M_N_DELING", "M_AFGRREGISTRERING"})
         EXPECT_THAT(Rows(std::string("select count(*) from ") + table), ElementsAre("0")) << table;
+}
+
+// A parent is one of the child's own harvest year: each child below has a parent of its id only
+// in another year of the demo (crop 1, treatment 1 and package 1 are of 2003).
+TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
+    const auto manureConsumption = [](int32_t id, int32_t crop, int32_t year, const char* event) {
+        auto c = test::ConsumptionRow(id, 6, crop, year, 1);
+        test::SetText(c.MFB_FORBRUGSTYPEREF, event);
+        return c;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"a crop of a year its sub-field lacks",
+         [&] { Plant(M_MARKAFGR, test::CropRow(9, 1, 2005)); },
+         {"Afgrøde slettet i 2005.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"}},
+        {"a nitrogen distribution",
+         [&] { Plant(M_N_DELING, test::NDistributionRow(1, 2004, test::D(2004, 3, 15))); },
+         {"NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+          "1 fejl fundet i databasen"}},
+        {"a crop registration",
+         [&] { Plant(M_AFGRREGISTRERING, test::RegistrationRow(1, 2004, test::D(2004, 6, 1))); },
+         {"Afgrøderegistrering slettet i 2004. Registreringsdato: 01-06-2004.",
+          "Ialt: 1 afgrøderegistrering slettet", "1 fejl fundet i databasen"}},
+        {"a treatment of crop 1, with its package and consumption",
+         [&] {
+             Plant(M_BEHANDLING, test::TreatmentRow(8, 1, 2004));
+             Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 1, 2004, 25, 1));
+             Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2004, 1));
+         },
+         {"Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .", "Ialt: 1 behandling slettet",
+          "Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
+          "Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
+        {"a package of treatment 1, with its consumption",
+         [&] {
+             Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 1, 2, 2004, 25, 1));
+             Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 2, 2004, 1));
+         },
+         {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
+          "Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
+        {"a problem of package 1",
+         [&] { Plant(M_PROBLEM, test::ProblemRow(1, 2, 2004)); },
+         {"Problem slettet i 2004.", "Ialt: 1 problem slettet", "1 fejl fundet i databasen"}},
+        {"a consumption of package 1",
+         [&] { Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 1, 2, 2004, 2)); },
+         {"Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
+        {"a package whose consumption is of 2003",
+         [&] {
+             Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 2, 2, 2004, 25, 2));
+             Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2003, 1));
+         },
+         {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet.",
+          "Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
+        {"a treatment whose package is of 2003",
+         [&] {
+             Plant(M_BEHANDLING, test::TreatmentRow(8, 2, 2004));
+             Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 1, 2003, 25, 1));
+             Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2003, 1));
+         },
+         {"Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .", "Ialt: 1 behandling slettet",
+          "Emne slettet i 2003. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
+          "Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
+        // Last: the manure package and its consumption of 2004 stay.
+        {"a consumption of 2003 under a manure package of 2004",
+         [&] {
+             Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(6, 2, 2, 2004, 40, 2));
+             Plant(M_MARKFORBRUG, manureConsumption(31, 2, 2004, "1"));
+             Plant(M_MARKFORBRUG, manureConsumption(30, 1, 2003, "1a"));
+         },
+         {"Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        EXPECT_THAT(Tidy(), ::testing::ElementsAreArray(c.report));
+    }
+}
+
+// Only rows on a crop are asked for their parent, and a field application for its consumption in
+// any year.
+TEST_F(RydopTest, RowsOnNoCropAndAnApplicationOfAnotherYearStay) {
+    Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 99, 0, 2004, 120, 1)); // no treatment 99
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 0, 2004, 1));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(9, 98, 0, 2004, 1)); // no package 98
+    Plant(M_PROBLEM, test::ProblemRow(98, 0, 2004));
+    auto application = test::ManureEventRow(12, 3, 2004);
+    application.GHN_REF_ID = 1; // the demo's consumption of 2003
+    Plant(M_HUSDYRGDNHAEND, application);
+    EXPECT_THAT(Tidy(), ElementsAre("0 fejl fundet i databasen"));
+    EXPECT_THAT(Rows("select MFP_ID from M_MARKFORBRUGSPAKKE where MFP_ID = 8"), ElementsAre("8"));
+    EXPECT_THAT(Rows("select MFB_ID from M_MARKFORBRUG where MFB_ID in (8, 9) order by MFB_ID"),
+                ElementsAre("8", "9"));
+    EXPECT_THAT(Rows("select PRB_FORBRUGSPAKKE_ID from M_PROBLEM where PRB_MARKAFGR_ID = 0"),
+                ElementsAre("98"));
+    EXPECT_THAT(Rows("select GHN_ID from M_HUSDYRGDNHAEND where GHN_ID = 12"), ElementsAre("12"));
 }
 
 TEST_F(RydopTest, OpenRydopRefusesWithItsBoxAndCopiesNothing) {

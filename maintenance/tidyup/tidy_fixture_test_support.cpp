@@ -57,10 +57,6 @@ void TidyFixture::SetUp() {
     std::filesystem::create_directories(WorkingFile().parent_path());
     ASSERT_TRUE(std::filesystem::copy_file(DemoFolder() / "markdb.mdb", MemberFile()));
     SetUpSuiteConfig(Program("Mendkit"));
-    // The demo's treatment 3 belongs to no crop and has no package: the field program gives such
-    // a treatment its package and consumption, and so does the base, which then has no faults.
-    Plant(M_MARKFORBRUGSPAKKE, PackageRow(3, 3, 0, 2004, 105, 1));
-    Plant(M_MARKFORBRUG, ConsumptionRow(20, 3, 0, 2004, 1));
 }
 
 void TidyFixture::Plant(ODBCTableNo table, const void* rec) const {
@@ -153,6 +149,34 @@ gen6::TRec_M_HUSDYRGDNHAEND ManureEventRow(int32_t id, int32_t type, int32_t yea
     r.GHN_STARTDATO = D(year, 4, 1);
     r.GHN_SLUTDATO = D(year, 4, 30);
     Member(r.GHN_EJENDOM_ID);
+    return r;
+}
+
+gen6::TRec_M_PROBLEM ProblemRow(int32_t package, int32_t crop, int32_t year) {
+    auto r = Fresh<gen6::TRec_M_PROBLEM>(M_PROBLEM);
+    SetText(r.PRB_PROBLEMTYPEREF, "    30  0LQV");
+    r.PRB_FORBRUGSPAKKE_ID = package;
+    r.PRB_MARKAFGR_ID = crop;
+    r.PRB_HOSTAAR = year;
+    Member(r.PRB_EJENDOM_ID);
+    return r;
+}
+
+gen6::TRec_M_N_DELING NDistributionRow(int32_t crop, int32_t year, TDateRec day) {
+    auto r = Fresh<gen6::TRec_M_N_DELING>(M_N_DELING);
+    r.NDL_MARKAFGR_ID = crop;
+    r.NDL_HOSTAAR = year;
+    r.NDL_DATO = day;
+    Member(r.NDL_EJENDOM_ID);
+    return r;
+}
+
+gen6::TRec_M_AFGRREGISTRERING RegistrationRow(int32_t crop, int32_t year, TDateRec day) {
+    auto r = Fresh<gen6::TRec_M_AFGRREGISTRERING>(M_AFGRREGISTRERING);
+    r.ARG_MARKAFGR_ID = crop;
+    r.ARG_HOSTAAR = year;
+    r.ARG_REGDATO = day;
+    Member(r.ARG_EJENDOM_ID);
     return r;
 }
 

@@ -144,8 +144,8 @@ TEST_F(FieldOperationsTest, KindNewConsumptionIsAProgramFaultOfTilfojFBPakke) {
     } catch (const EKvFatalErr& e) {
         EXPECT_STREQ(e.what(), "¤0 Programfejl: TilfojFBPakke kaldt med parameter fbthNytForbrug");
     }
-    EXPECT_EQ(Stored<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE).size(), 1u) << "nothing written";
-    EXPECT_EQ(ids.GET_UNIK_MFP_ID(), 3) << "no id used";
+    EXPECT_EQ(Stored<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE).size(), 2u) << "nothing written";
+    EXPECT_EQ(ids.GET_UNIK_MFP_ID(), 4) << "no id used";
 }
 
 TEST_F(FieldOperationsTest, AMissingParentRaisesMissingData) {
@@ -182,21 +182,21 @@ TEST_F(FieldOperationsTest, ConsumptionsAppendOrMoveTheLaterOnesUp) {
     fr::TRec_M_BEHANDLING t{};
     fr::TRec_M_MARKFORBRUGSPAKKE p{};
     int32_t machine = NoMachineConsumption;
-    // The demo package 2 holds consumptions 2 and 3: a missing position appends, a position past
-    // the end is the end.
+    // The demo package 2 holds consumptions 2 and 3, the highest id is 4: a missing position
+    // appends, a position past the end is the end.
     auto third = Consumption(2, MissingInt, 10);
     ops.TilfojForbrug(fbthNytForbrug, 2, t, machine, third, p);
-    EXPECT_EQ(third.MFB_ID, 4);
+    EXPECT_EQ(third.MFB_ID, 5);
     EXPECT_EQ(third.MFB_LOBENR, 3);
     EXPECT_EQ(p.MFP_ID, 2) << "the package answered";
     auto first = Consumption(2, 1, 20);
     ops.TilfojForbrug(fbthNytForbrug, 2, t, machine, first, p);
-    EXPECT_EQ(Positions(2), (std::vector<std::pair<int32_t, int32_t>>{{2, 2}, {3, 3}, {4, 4}, {5, 1}}));
+    EXPECT_EQ(Positions(2), (std::vector<std::pair<int32_t, int32_t>>{{2, 2}, {3, 3}, {5, 4}, {6, 1}}));
     auto last = Consumption(2, 40, 30);
     ops.TilfojForbrug(fbthNytForbrug, 2, t, machine, last, p);
     EXPECT_EQ(last.MFB_LOBENR, 5);
     const auto rows = Stored<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
-    const auto stored = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.MFB_ID == 5; });
+    const auto stored = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.MFB_ID == 6; });
     ASSERT_NE(stored, rows.end());
     EXPECT_EQ(FieldText(stored->MFB_REDIGERETAF), "PD1");
     EXPECT_EQ(FieldText(stored->MFB_EJENDOM_ID), "1234");
@@ -236,8 +236,9 @@ TEST_F(FieldOperationsTest, KindsZeroAndOneCreateTheParentsFirst) {
 }
 
 // The demo member's harvest year 2004: treatment 2 holds package 2 (consumptions 2 and 3 at
-// positions 1 and 2, and a problem); treatment 3 holds nothing. No area or type is given.
-const char* const Demo2004 = "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2";
+// positions 1 and 2, and a problem); treatment 3, on no crop, holds package 3 of property work
+// (type 120) with consumption 4. No area is given.
+const char* const Demo2004 = "BHD 2:- 3:-; MFP 2@1/- 3@1/120; MFB 2@1=150 3@2=80 4@1=6; PRB 2";
 
 struct TChangeCase {
     const char* name;
@@ -281,14 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       c.MFB_MAENGDE = 99;
                                       ops.RetForbrug(c, MissingInt);
                                   },
-                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=99*; PRB 2"},
+                                  "", "BHD 2:- 3:-; MFP 2@1/- 3@1/120; MFB 2@1=150 3@2=99* 4@1=6; PRB 2"},
                       TChangeCase{"RetForbrugAtItsPosition",
                                   [](TFieldOperations& ops) {
                                       auto c = StoredConsumption(3);
                                       c.MFB_MAENGDE = 99;
                                       ops.RetForbrug(c, 2);
                                   },
-                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=99*; PRB 2"},
+                                  "", "BHD 2:- 3:-; MFP 2@1/- 3@1/120; MFB 2@1=150 3@2=99* 4@1=6; PRB 2"},
                       TChangeCase{"RetForbrugAtAnotherRecordsPosition",
                                   [](TFieldOperations& ops) {
                                       auto c = StoredConsumption(3);
@@ -308,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       p.MFP_LOBENR = 5;
                                       ops.RetFBPakke(p, MissingInt);
                                   },
-                                  "", "BHD 2:- 3:-; MFP 2@1/30*; MFB 2@1=150 3@2=80; PRB 2"},
+                                  "", "BHD 2:- 3:-; MFP 2@1/30* 3@1/120; MFB 2@1=150 3@2=80 4@1=6; PRB 2"},
                       TChangeCase{"RetFBPakkeUnknown",
                                   [](TFieldOperations& ops) {
                                       auto p =
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       treatment.BHD_AREAL = 7.5;
                                       ops.RetBehandling(treatment, MissingInt);
                                   },
-                                  "", "BHD 2:7.5* 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2"},
+                                  "", "BHD 2:7.5* 3:-; MFP 2@1/- 3@1/120; MFB 2@1=150 3@2=80 4@1=6; PRB 2"},
                       TChangeCase{"RetBehandlingUnknown",
                                   [](TFieldOperations& ops) {
                                       auto treatment = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
@@ -338,39 +339,39 @@ INSTANTIATE_TEST_SUITE_P(
                                   "¤0 Databasefejl. Behandling: 99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"SletForbrugMovesTheLaterOnesDown",
                                   [](TFieldOperations& ops) { ops.SletForbrug(2, MissingInt, Year, true); },
-                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB 3@1=80*; PRB 2"},
+                                  "", "BHD 2:- 3:-; MFP 2@1/- 3@1/120; MFB 3@1=80* 4@1=6; PRB 2"},
                       TChangeCase{"SletForbrugOfTheLastKeepsAnEmptyPackage",
                                   [](TFieldOperations& ops) {
                                       ops.SletForbrug(3, MissingInt, Year, false);
                                       ops.SletForbrug(2, MissingInt, Year, false);
                                   },
-                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB; PRB 2"},
+                                  "", "BHD 2:- 3:-; MFP 2@1/- 3@1/120; MFB 4@1=6; PRB 2"},
                       TChangeCase{"SletForbrugOfTheLastTakesItsPackageAndTreatment",
                                   [](TFieldOperations& ops) {
                                       ops.SletForbrug(3, MissingInt, Year, true);
                                       ops.SletForbrug(2, 1, Year, true);
                                   },
-                                  "", "BHD 3:-; MFP; MFB; PRB"},
+                                  "", "BHD 3:-; MFP 3@1/120; MFB 4@1=6; PRB"},
                       TChangeCase{"SletForbrugUnknown",
                                   [](TFieldOperations& ops) { ops.SletForbrug(99, MissingInt, Year, true); },
                                   "¤0 Databasefejl. Forbrug:99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"SletFBPakkeTakesItsConsumptionsAndProblems",
                                   [](TFieldOperations& ops) { ops.SletFBPakke(2, MissingInt, Year, false); },
-                                  "", "BHD 2:- 3:-; MFP; MFB; PRB"},
+                                  "", "BHD 2:- 3:-; MFP 3@1/120; MFB 4@1=6; PRB"},
                       TChangeCase{"SletFBPakkeWithAnEmptyParent",
                                   [](TFieldOperations& ops) { ops.SletFBPakke(2, 1, Year, true); }, "",
-                                  "BHD 3:-; MFP; MFB; PRB"},
+                                  "BHD 3:-; MFP 3@1/120; MFB 4@1=6; PRB"},
                       TChangeCase{"SletFBPakkeUnknown",
                                   [](TFieldOperations& ops) { ops.SletFBPakke(99, MissingInt, Year, true); },
                                   "¤0 Databasefejl. ForbrugsPakke:99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"SletBehandlingTakesEverythingUnderIt",
                                   [](TFieldOperations& ops) { ops.SletBehandling(2, MissingInt, Year); }, "",
-                                  "BHD 3:-; MFP; MFB; PRB"},
+                                  "BHD 3:-; MFP 3@1/120; MFB 4@1=6; PRB"},
                       TChangeCase{"SletBehandlingUnknown",
                                   [](TFieldOperations& ops) { ops.SletBehandling(99, MissingInt, Year); },
                                   "¤0 Databasefejl. Behandling: 99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"SletProblemer", [](TFieldOperations& ops) { ops.SletProblemer(2, Year); },
-                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB"}),
+                                  "", "BHD 2:- 3:-; MFP 2@1/- 3@1/120; MFB 2@1=150 3@2=80 4@1=6; PRB"}),
     [](const ::testing::TestParamInfo<TChangeCase>& param) { return std::string(param.param.name); });
 
 // Store 1 of the member from harvest year 2003 (utilisation value 70) with two supplies: 60 t with
@@ -464,13 +465,13 @@ protected:
         c.MFB_FORBRUGSSPEC = store;
         return c;
     }
-    // 4 t/ha from store 1 in package 20 of treatment 10: consumption 4 with its event 1003.
+    // 4 t/ha from store 1 in package 20 of treatment 10: consumption 5 with its event 1003.
     fr::TRec_M_MARKFORBRUG BookStoreConsumption(TFieldOperations& ops) {
         fr::TRec_M_BEHANDLING t{};
         fr::TRec_M_MARKFORBRUGSPAKKE p{};
         auto c = StoreConsumption(20, 4, 1);
         EXPECT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
-        EXPECT_EQ(Events(), "1003:1/3/-14/-56/62/70/4*");
+        EXPECT_EQ(Events(), "1003:1/3/-14/-56/62/70/5*");
         return c;
     }
     // The event of the id in the harvest year: "GHN_AAR|start|amount", "" when it is not there.
@@ -489,7 +490,8 @@ protected:
     }
 };
 
-const char* const StoreState = "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40; MFB 2@1=150 3@2=80; PRB 2";
+const char* const StoreState =
+    "BHD 2:- 3:- 10:3.5; MFP 2@1/- 3@1/120 20@1/40; MFB 2@1=150 3@2=80 4@1=6; PRB 2";
 
 struct TStoreCase {
     const char* name;
@@ -508,7 +510,7 @@ struct TStoreCase {
 class StoreConsumptionCreateTest : public StoreConsumptionTest,
                                    public ::testing::WithParamInterface<TStoreCase> {};
 
-// The demo member's highest ids: consumption 3, event 1002; here treatment 10, package 20.
+// The highest ids: consumption 4 (the demo's), event 1002; here treatment 10, package 20.
 TEST_P(StoreConsumptionCreateTest, AStoreConsumptionComesWithItsWithdrawalOrNotAtAll) {
     const TStoreCase& k = GetParam();
     PutStoreRow(3, 2003, k.closed, k.machine);
@@ -546,17 +548,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 14 t of the store's 100 t: 56 kg N at the supplies' (50 × 300 + 100 × 100) / 400 = 62.5 %.
         TStoreCase{"IntoItsPackage", fbthNytForbrug, MissingInt, "", false, 20, true, "", "",
-                   "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40; MFB 2@1=150 3@2=80 4@1=4*; PRB 2",
-                   "1003:3/3/-14/0/0/70/4*"},
+                   "BHD 2:- 3:- 10:3.5; MFP 2@1/- 3@1/120 20@1/40; MFB 2@1=150 3@2=80 4@1=6 5@1=4*; PRB 2",
+                   "1003:3/3/-14/0/0/70/5*"},
         TStoreCase{"WithTheEventNumber", fbthNytForbrug, MissingInt, "", true, 20, true, "", "",
-                   "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40; MFB 2@1=150 3@2=80 4@1=4*; PRB 2",
-                   "1003:3/3/-14/0/0/12/4*"},
+                   "BHD 2:- 3:- 10:3.5; MFP 2@1/- 3@1/120 20@1/40; MFB 2@1=150 3@2=80 4@1=6 5@1=4*; PRB 2",
+                   "1003:3/3/-14/0/0/12/5*"},
         TStoreCase{
             "NewTreatmentWithTheStoresMachine", fbthNyBehandling, MissingInt, "Gyllevogn", false, MissingInt,
             true, "", "",
-            "BHD 2:- 3:- 10:3.5 11:3.5*; MFP 2@1/- 20@1/40 21@1/40* 22@2/25*; MFB 2@1=150 3@2=80 4@1=4* "
-            "5@1=4*; PRB 2",
-            "1003:3/3/-14/0/0/70/4*"},
+            "BHD 2:- 3:- 10:3.5 11:3.5*; MFP 2@1/- 3@1/120 20@1/40 21@1/40* 22@2/25*; MFB 2@1=150 3@2=80 "
+            "4@1=6 5@1=4* 6@1=4*; PRB 2",
+            "1003:3/3/-14/0/0/70/5*"},
         TStoreCase{"StoreClosedBeforeTheDayCreatesNoTreatment", fbthNyBehandling, 2003, "Gyllevogn", false,
                    MissingInt, false, StoreGone, "", StoreState, ""},
         TStoreCase{"StoreClosedBeforeTheDayCreatesNoPackage", fbthNyPakke, 2003, "Gyllevogn", false,
@@ -620,17 +622,17 @@ TEST_P(StoreConsumptionDeletionTest, DeletingAStoreConsumptionTakesWhatItLeavesE
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreConsumptionDeletionTest,
     ::testing::Values(
-        TStoreDeletionCase{"TheOnlyOneTakesTheTreatment", false, false,
-                           "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2", ""},
+        TStoreDeletionCase{"TheOnlyOneTakesTheTreatment", false, false, Demo2004, ""},
         TStoreDeletionCase{
             "AFertiliserKeepsTheSpreading", false, true,
-            "BHD 2:- 3:- 10:3.5; MFP 2@1/- 21@1/25* 22@2/55* 23@3/30*; MFB 2@1=150 3@2=80 31@1=4; "
-            "PRB 2",
+            "BHD 2:- 3:- 10:3.5; MFP 2@1/- 3@1/120 21@1/25* 22@2/55* 23@3/30*; MFB 2@1=150 3@2=80 4@1=6 "
+            "31@1=4; PRB 2",
             ""},
-        TStoreDeletionCase{"ASecondOneKeepsThePackage", true, false,
-                           "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40 21@2/25 22@3/55; MFB 2@1=150 3@2=80 31@1=4 "
-                           "32@1=4*; PRB 2",
-                           "1006:1/3/-7/-28/62//32"}),
+        TStoreDeletionCase{
+            "ASecondOneKeepsThePackage", true, false,
+            "BHD 2:- 3:- 10:3.5; MFP 2@1/- 3@1/120 20@1/40 21@2/25 22@3/55; MFB 2@1=150 3@2=80 "
+            "4@1=6 31@1=4 32@1=4*; PRB 2",
+            "1006:1/3/-7/-28/62//32"}),
     [](const ::testing::TestParamInfo<TStoreDeletionCase>& param) { return std::string(param.param.name); });
 
 // With the agent of an import, the store's later withdrawal (10 t on 1 July) and the next year's
@@ -657,7 +659,7 @@ TEST_F(StoreConsumptionTest, TheAgentBooksTheStoresLaterWithdrawalsAgain) {
     ASSERT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
     // 86 t with 344 kg N are left for 1 July; the remainder's utilisation is 62.58 %. The next
     // year opens with 76 t.
-    EXPECT_EQ(Events(), "1004:1/3/-10/-40/63//3* 1005:1/3/-14/-56/62/70/4* 1006:1/5/76/304/62/625000/-*");
+    EXPECT_EQ(Events(), "1004:1/3/-10/-40/63//3* 1005:1/3/-14/-56/62/70/5* 1006:1/5/76/304/62/625000/-*");
     EXPECT_NE(std::find(probes.begin(), probes.end(), "HusdyrGdnHaendAgent Trigger"), probes.end());
     EXPECT_NE(std::find(probes.begin(), probes.end(), "GdnFunc Lager: 1"), probes.end());
     for (const char* routine :
@@ -675,13 +677,13 @@ TEST_F(StoreConsumptionTest, TheAgentBooksTheStoresLaterWithdrawalsAgain) {
     c.MFB_FORBRUGSSPEC = 2;
     ops.RetForbrug(c, MissingInt);
     ops.RetGdnHaendelse(StoredTreatment(10), c, false, 0);
-    EXPECT_EQ(Events(), "1004:1/3/-10/-40/62//3* 1005:2/3/-14/0/0/70/4* 1006:1/5/90/360/62/625000/-* "
+    EXPECT_EQ(Events(), "1004:1/3/-10/-40/62//3* 1005:2/3/-14/0/0/70/5* 1006:1/5/90/360/62/625000/-* "
                         "1007:2/5/-14/0/0/0/-*");
     // Back to store 1 and deleted: the same.
     c.MFB_FORBRUGSSPEC = 1;
     ops.RetForbrug(c, MissingInt);
     ops.RetGdnHaendelse(StoredTreatment(10), c, false, 0);
-    EXPECT_EQ(Events(), "1004:1/3/-10/-40/63//3* 1005:1/3/-14/-56/62/70/4* 1006:1/5/76/304/62/625000/-* "
+    EXPECT_EQ(Events(), "1004:1/3/-10/-40/63//3* 1005:1/3/-14/-56/62/70/5* 1006:1/5/76/304/62/625000/-* "
                         "1007:2/5/0/0/0/0/-*");
     ops.SletGdnForbrug(c.MFB_ID, Year);
     EXPECT_EQ(Events(), "1004:1/3/-10/-40/62//3* 1006:1/5/90/360/62/625000/-* 1007:2/5/0/0/0/0/-*");
@@ -699,7 +701,7 @@ TEST_F(StoreConsumptionTest, ATreatmentChangedInAreaOrDateBooksItsWithdrawalAgai
     fr::TRec_M_BEHANDLING changed = StoredTreatment(10);
     changed.BHD_AREAL = 5;
     ops.RetBehandling(changed, MissingInt);
-    EXPECT_EQ(Events(), "1003:1/3/-20/-80/62/70/4*");
+    EXPECT_EQ(Events(), "1003:1/3/-20/-80/62/70/5*");
     changed.BHD_DATO = {2004, 8, 2};
     ops.RetBehandling(changed, MissingInt);
     EXPECT_EQ(EventIn(1003, 2004), "");
@@ -727,7 +729,7 @@ TEST_F(StoreConsumptionTest, AnEventIsFoundWhenItsTreatmentMovedToAnotherHarvest
     ops.SletGdnForbrug(c.MFB_ID, Year);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(EventIn(1003, 2005), "");
-    EXPECT_EQ(State(), "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2");
+    EXPECT_EQ(State(), Demo2004);
 
     auto lost = StoreConsumption(20, 4, 1);
     PutFieldText(lost.MFB_FORBRUGSTYPEREF, "4711");

@@ -77,11 +77,14 @@ TEST_F(HandheldImportTest, CreatedTreatmentIsSavedMarkedAndTidied) {
               "Marvik|0.0|PD1");
     EXPECT_TRUE(Logged("Gemmer ejendomsdata", 60));
     EXPECT_TRUE(Logged("Checker ejendomsdata for fejl", 60));
-    // The tidy-up ran on the saved file and reported at level 50: a treatment without packages
-    // goes, the created one (1 June 2004) among them.
+    // The tidy-up ran on the saved file and reported at level 50: the created treatment (1 June
+    // 2004) has no package and goes; the demo's treatments have theirs and stay.
     EXPECT_TRUE(Logged("Behandling slettet i 2004. Dato: 01-06-2004. Kommentar: .", 50));
-    EXPECT_TRUE(Logged("Ialt: 2 behandlinger slettet", 50));
+    EXPECT_TRUE(Logged("Ialt: 1 behandling slettet", 50));
     EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 4"), "0");
+    EXPECT_EQ(
+        Saved("select group_concat(BHD_ID, ' ') from (select BHD_ID from M_BEHANDLING order by BHD_ID)"),
+        "1 2 3");
     EXPECT_NE(FileBytes(Lnorm()).find("<MARKDB>"), std::string::npos);
 }
 
@@ -290,14 +293,14 @@ TEST_F(HandheldImportTest, CreatedChildrenFollowTheirNewParents) {
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
     ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    // The demo property's packages end at 2.
-    EXPECT_TRUE(Logged("Markforbrugspakke oprettet med MFPid 3 ", 100));
+    // The demo property's packages end at 3.
+    EXPECT_TRUE(Logged("Markforbrugspakke oprettet med MFPid 4 ", 100));
     EXPECT_EQ(
         Saved("select MFP_ID || '|' || MFP_LOBENR from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 4"),
-        "3|1");
+        "4|1");
     // The second consumption asked for position 1: the first moved to 2.
     EXPECT_EQ(Saved("select group_concat(MFB_FORBRUGSTYPEREF || '@' || MFB_LOBENR, ' ') from (select * from "
-                    "M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 3 order by MFB_LOBENR)"),
+                    "M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 4 order by MFB_LOBENR)"),
               "N2@1 N1@2");
     EXPECT_EQ(
         Saved("select count(*) from M_MARKFORBRUG where MFB_REDIGERETAF = 'PD1' and MFB_EJENDOM_ID = '1234'"),
@@ -472,7 +475,7 @@ struct TWithdrawalCase {
     const char* event;  // the booked event, WithdrawalColumns
 };
 
-// The demo property's highest consumption id is 3: the booked one is 4.
+// The demo property's highest consumption id is 4: the booked one is 5.
 TEST_F(HandheldImportTest, StoreConsumptionBooksTheStoresShareOfItsContent) {
     const TWithdrawalCase cases[] = {
         {"share of the content: 14 t of 100 t", Store() + Supplies(), "4",
@@ -493,11 +496,12 @@ TEST_F(HandheldImportTest, StoreConsumptionBooksTheStoresShareOfItsContent) {
         const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
         ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
         EXPECT_TRUE(boxes.empty()) << boxes.front();
-        EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_REF_ID = 4"), c.event);
+        EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_REF_ID = 5"), c.event);
         // The consumption names its event; the event's id follows the property's highest.
-        EXPECT_EQ(Saved("select count(*) from M_HUSDYRGDNHAEND, M_MARKFORBRUG where GHN_REF_ID = 4 and MFB_ID = 4 "
-                        "and MFB_FORBRUGSTYPEREF = cast(GHN_ID as text) and GHN_ID > 1"),
-                  "1");
+        EXPECT_EQ(
+            Saved("select count(*) from M_HUSDYRGDNHAEND, M_MARKFORBRUG where GHN_REF_ID = 5 and MFB_ID = 5 "
+                  "and MFB_FORBRUGSTYPEREF = cast(GHN_ID as text) and GHN_ID > 1"),
+            "1");
         std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
     }
 }
@@ -602,7 +606,7 @@ TEST_F(HandheldImportTest, StoreConsumptionThroughKvhostArrivesBooked) {
     EXPECT_NE(r.Out.find("Resultat: -1\n"), std::string::npos) << r.Out;
     EXPECT_EQ(r.Out.find("Boks: "), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("60\tGemmer ejendomsdata\n"), std::string::npos) << r.Out;
-    EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_REF_ID = 4"),
+    EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_REF_ID = 5"),
               "1|3|2004-06-01|2004-06-01|2004|-14.0|-56.0|-11.2|0|-2|-2|62|PD1|1234");
     EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_ID = 1003"),
               "1|3|2004-07-01|2004-07-01|2004|-10.0|-40.0|-8.0|0|-2|-2|63|PD1|1234");
@@ -610,8 +614,8 @@ TEST_F(HandheldImportTest, StoreConsumptionThroughKvhostArrivesBooked) {
               "1|5|2004-07-31|2004-07-31|2005|76.0|304.0|60.8|62|0|625000|PD1|1234");
     EXPECT_EQ(
         Saved("select MFB_FORBRUGSPAKKE_ID || '|' || MFB_FORBRUGSTYPEREF || '|' || MFB_REDIGERETAF from "
-              "M_MARKFORBRUG where MFB_ID = 4"),
-        "3|1004|PD1");
+              "M_MARKFORBRUG where MFB_ID = 5"),
+        "4|1004|PD1");
 }
 
 TEST_F(HandheldImportTest, StoreClosedBeforeTheTreatmentIgnoresTheConsumption) {

@@ -33,9 +33,9 @@ TEST_F(UniqueIdsTest, EachKindCountsOnFromItsTablesHighestId) {
     PutTreatment(43);
     Execute("delete from M_BEHANDLING where BHD_ID = 43");
     EXPECT_EQ(ids.GET_UNIK_BHD_ID(), 44) << "an id handed out is not handed out again";
-    // The demo member's packages 1-2, consumptions 1-3 and manure event 1.
-    EXPECT_EQ(ids.GET_UNIK_MFP_ID(), 3);
-    EXPECT_EQ(ids.GET_UNIK_MFB_ID(), 4);
+    // The demo member's packages 1-3, consumptions 1-4 and manure event 1.
+    EXPECT_EQ(ids.GET_UNIK_MFP_ID(), 4);
+    EXPECT_EQ(ids.GET_UNIK_MFB_ID(), 5);
     EXPECT_EQ(ids.GET_UNIK_GHN_ID(), 2);
     EXPECT_TRUE(boxes.empty());
 }

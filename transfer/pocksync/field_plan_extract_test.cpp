@@ -99,10 +99,10 @@ TEST_F(FieldPlanExtract, TreatmentsPackagesAndLinesOfTheLinkYearsAreCopiedWhole)
                               "Behandling ORDER BY 1"),
               "2,2004,2004-04-12,2004-01-05 08:00:00.000,Sprøjtet 'ved' skel,0|"
               "3,2004,2004-05-02,2004-01-05 08:00:00.000, ,0");
-    EXPECT_EQ(Rows(Extract(), "SELECT Mfp_id, Mfp_PDA FROM MarkForbrugsPakke"), "2,0");
+    EXPECT_EQ(Rows(Extract(), "SELECT Mfp_id, Mfp_PDA FROM MarkForbrugsPakke ORDER BY 1"), "2,0|3,0");
     EXPECT_EQ(
         Rows(Extract(), "SELECT Mfb_id, Mfb_Maengde, Mfb_Kommentar, Mfb_PDA FROM MarkForbrug ORDER BY 1"),
-        "2,150.0, ,0|3,80.0, ,0");
+        "2,150.0, ,0|3,80.0, ,0|4,6.0, ,0");
 }
 
 TEST_F(FieldPlanExtract, StoresAndMachinesInUseInALinkYearAreSentWithTheirDates) {
@@ -146,7 +146,7 @@ TEST_F(FieldPlanExtract, AFailingCopyIsLoggedAndTheOthersGoOn) {
     EXPECT_EQ(normSaet, "ABC03   ");
     ASSERT_EQ(extractionLog.size(), 2u);
     EXPECT_NE(extractionLog[0].find("M_BEHANDLING"), std::string::npos) << extractionLog[0];
-    EXPECT_EQ(Rows(Extract(), "SELECT count(*) FROM MarkForbrug"), "3");
+    EXPECT_EQ(Rows(Extract(), "SELECT count(*) FROM MarkForbrug"), "4");
     EXPECT_EQ(Rows(Extract(), "SELECT count(*) FROM M_Normsaet"), "1");
 
     EXPECT_THROW(TFieldPlanExtract(target, Ejendom() / "9999" / "markdb.mdb", NormDatabase(), addLog),
