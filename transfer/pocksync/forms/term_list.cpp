@@ -165,12 +165,20 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
     lwBedrift_->installEventFilter(this);
     connect(lwPDA_, &QTreeWidget::itemSelectionChanged, this, &TfrmTermList::FillLinks);
     connect(lwBedrift_, &QTreeWidget::itemSelectionChanged, this, &TfrmTermList::UpdateActions);
-    connect(lwPDA_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { StartRename(item); });
+    connect(lwPDA_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { StartRename(item); });
     connect(acRenamePDA_, &QAction::triggered, this, [this] {
         if (QTreeWidgetItem* item = lwPDA_->currentItem())
             StartRename(item);
     });
     connect(lwPDA_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { Renamed(item); });
+    // A rename ended only because the window lost its activation (a popup's activation may come
+    // late) opens again when the window has it back, unless the name was changed meanwhile.
+    connect(lwPDA_->itemDelegateForColumn(0), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::NoHint && !isActiveWindow() && !renameStored_)
+                    renameWhenActive_ = true;
+            });
     connect(lwBedrift_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item->text(5) == "-1")
             NewLink();
@@ -448,6 +456,7 @@ void TfrmTermList::DeletePDA() {
 
 void TfrmTermList::StartRename(QTreeWidgetItem* item) {
     renaming_ = item->text(0).toStdString();
+    renameStored_ = false;
     renameWhenActive_ = !isActiveWindow();
     if (!renameWhenActive_)
         lwPDA_->editItem(item, 0);
@@ -458,7 +467,8 @@ void TfrmTermList::changeEvent(QEvent* event) {
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !renameWhenActive_)
         return;
     renameWhenActive_ = false;
-    if (QTreeWidgetItem* item = lwPDA_->currentItem(); item != nullptr && item->text(0).toStdString() == renaming_)
+    if (QTreeWidgetItem* item = lwPDA_->currentItem();
+        item != nullptr && item->text(0).toStdString() == renaming_)
         lwPDA_->editItem(item, 0);
 }
 
@@ -476,6 +486,7 @@ void TfrmTermList::Renamed(QTreeWidgetItem* item) {
     }
     Execute("UPDATE PDAID SET Navn = " + SQLQuote(text) + " WHERE ID = " + item->text(1).toStdString());
     renaming_ = text;
+    renameStored_ = true;
 }
 
 } // namespace kv::pocksync

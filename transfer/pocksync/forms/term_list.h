@@ -94,6 +94,7 @@ private:
     // A rename chosen while a popup still held the activation: an editor opened then would be
     // closed at once when the activation comes back.
     bool renameWhenActive_ = false;
+    bool renameStored_ = false;
     bool filling_ = false;
     TActionSet actionSet_ = TActionSet::None;
     // The handheld actions act only while the handheld list has the focus.
