@@ -1,10 +1,12 @@
 // The menu on the demo base folder with the administration wired in: the start dialog's buttons
 // open the user list, the member list and the backup, the menu database is open again after the
-// backup, and after a restore the menu ends without writing what it held over the restored files.
+// backup, and after a restore the menu ends without writing what it held over the restored files;
+// no restore runs under a module the menu started.
 #include "menu/admin_dialog_set.h"
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTest>
 
 #include <utime.h>
@@ -25,6 +27,7 @@
 #include "menu/admin_test_support.h"
 #include "menu/backup_dialogs.h"
 #include "menu/kv_menu.h"
+#include "menu/module_manager.h"
 #include "menu/start_popup.h"
 
 namespace kv {
@@ -57,7 +60,8 @@ protected:
     }
 
     // The backup or restore dialog answered with the folder and OK.
-    template <class Dialog> void RunWhenShown(const char* className, const fs::path& folder, std::vector<bool> boxes) {
+    template <class Dialog>
+    void RunWhenShown(const char* className, const fs::path& folder, std::vector<bool> boxes) {
         kvtest::WhenShown(className, [this, folder, boxes](QWidget* w) {
             auto* dialog = static_cast<Dialog*>(w);
             dialog->FolderField()->setText(QString::fromStdString(folder.string()));
@@ -191,6 +195,95 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
     });
     EXPECT_EQ(members, 2) << "the restored member table";
 }
+
+struct RestoreUnderModuleCase {
+    const char* name;
+    const char* flerbruger;
+    const char* refusal;
+    friend void PrintTo(const RestoreUnderModuleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RestoreWhileAModuleRuns : public AdminDialogSet,
+                                public ::testing::WithParamInterface<RestoreUnderModuleCase> {};
+
+// The module hands the user to the Administration and stays resident, holding the property files
+// it writes back when it closes. The restore is refused, the files keep what they hold, and the
+// menu goes on beside the module. Without multi-user mode no lock tells of the module: the menu
+// names it; with it the module's lock refuses the restore.
+TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
+    ASSERT_NO_FATAL_FAILURE(Configure("SETUP", "flerbruger", GetParam().flerbruger));
+    const fs::path target = root_ / "usb";
+    fs::create_directories(target);
+    const fs::path settings[] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
+    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
+        auto* start = static_cast<TStart_Popup*>(w);
+        RunWhenShown<TSikUd_ME_udlaes>("TSikUd_ME_udlaes", target, {true, true});
+        start->btnUdlaesClick();
+        start->rbVejlederniveau->Click();
+        start->btnLuk->click();
+    });
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
+    for (const fs::path& file : settings) {
+        ASSERT_EQ(LevelAndMember(file).first, "V") << file;
+        const struct utimbuf past { 1000000000, 1000000000 };
+        ASSERT_EQ(::utime(file.c_str(), &past), 0); // older than the copy: no question
+    }
+
+    // The restore dialog, answered with the backup's folder should it open.
+    TAdminDialogs dialogs = MenuAdminDialogs();
+    dialogs.restore = [this, target, restore = dialogs.restore](TStart_Popup& owner) {
+        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target, {true});
+        return restore(owner);
+    };
+    menu_->SetAdminDialogs(std::move(dialogs));
+    menu_->SetApplicationActiveCheck([] { return true; });
+    bool administered = false;
+    bool endedWithTheDialog = true;
+    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
+        auto* start = static_cast<TStart_Popup*>(w);
+        AnswerBoxes({true});
+        start->btnIndlaesClick();
+        endedWithTheDialog = start->ModalResult() != mrNone;
+        administered = true;
+        if (!endedWithTheDialog)
+            start->btnLuk->click();
+    });
+    SetEnv("KORVANE_KVMODUL_OPTION", "resident");
+    QAction* module = menu_->FindMainMenu(5);
+    ASSERT_TRUE(module != nullptr && module->menu() != nullptr && !module->menu()->actions().empty());
+    module->menu()->actions().front()->trigger(); // Hovedmenu → Evledger (demo) → its first item
+    ASSERT_TRUE(QTest::qWaitFor([&] { return administered; }, 30000)) << "the module's hand-back opens it";
+
+    const TModule* running = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->MState, 3) << "resident";
+    EXPECT_TRUE(running->Process && running->Process->Running());
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), GetParam().refusal);
+    EXPECT_FALSE(endedWithTheDialog) << "the menu goes on";
+    EXPECT_TRUE(menu_->isEnabled());
+    for (const fs::path& file : settings)
+        EXPECT_EQ(LevelAndMember(file).first, "V") << file << ": nothing restored";
+
+    menu_->ModuleManager()->CloseAllModules();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running->MState == 0; }, 30000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RestoreWhileAModuleRuns,
+    ::testing::Values(
+        RestoreUnderModuleCase{
+            "SingleUser", "N",
+            "Sikkerhedskopien kan ikke indlæses, mens Evledger (demo) kører. Afslut Evledger "
+            "(demo) først."},
+        RestoreUnderModuleCase{
+            "MultiUser", "J",
+            "Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i "
+            "databasen"}),
+    [](const ::testing::TestParamInfo<RestoreUnderModuleCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
 } // namespace kv
