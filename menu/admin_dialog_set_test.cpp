@@ -86,7 +86,31 @@ protected:
         return {row.BRU_DEFAULTNIVEAU, row.BRU_DEFAULTMEDLEM};
     }
 
+    // Takes a backup into target_ in the start dialog at the menu's start, then sets the level to
+    // Vejleder: the settings files hold "V" where the backup holds "E", each older than the backup,
+    // so that a restore asks nothing.
+    void StartAfterABackupAndALevelChange() {
+        fs::create_directories(target_);
+        kvtest::WhenShown("TStart_Popup", [this](QWidget* w) {
+            auto* start = static_cast<TStart_Popup*>(w);
+            RunWhenShown<TSikUd_ME_udlaes>("TSikUd_ME_udlaes", target_, {true, true});
+            start->btnUdlaesClick();
+            start->rbVejlederniveau->Click();
+            start->btnLuk->click();
+        });
+        ASSERT_NO_FATAL_FAILURE(StartMenu());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
+        for (const fs::path& file : settings_) {
+            ASSERT_EQ(LevelAndMember(file), (std::pair<std::string, std::string>{"V", "1001"})) << file;
+            const struct utimbuf past { 1000000000, 1000000000 };
+            ASSERT_EQ(::utime(file.c_str(), &past), 0); // older than the copy: no question
+        }
+    }
+
     std::unique_ptr<TKvMenu> menu_;
+    const fs::path target_ = root_ / "usb";
+    // The user's settings file and the working settings database.
+    const fs::path settings_[2] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
 };
 
 TEST_F(AdminDialogSet, TheStartDialogsButtonsOpenTheAdministration) {
@@ -134,10 +158,7 @@ TEST_F(AdminDialogSet, TheStartDialogsButtonsOpenTheAdministration) {
 // the working settings database. The user then goes on in the menu, choosing another member and
 // ending with Afslut: what the menu held from before the restore must not come back in the files.
 TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTheRestoredFiles) {
-    const fs::path target = root_ / "usb";
-    fs::create_directories(target);
     const fs::path menuDb = base_ / "menu" / "data" / "menudb.mdb";
-    const fs::path settings[] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
     WithFile(menuDb, [](ODBCdbCl& db) {
         TRec_MENUDB_MEDLEM member{};
         std::strcpy(member.MED_MEDLEMNUMMER, "2002");
@@ -145,25 +166,12 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
         member.MED_OPTID = {2026, 1, 1, 12, 0, 0, 0};
         ASSERT_EQ(ODBCSTMT(db).SQLInsert(MENUDB_MEDLEM, &member), 0);
     });
-    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
-        auto* start = static_cast<TStart_Popup*>(w);
-        RunWhenShown<TSikUd_ME_udlaes>("TSikUd_ME_udlaes", target, {true, true});
-        start->btnUdlaesClick();
-        start->rbVejlederniveau->Click();
-        start->btnLuk->click();
-    });
-    ASSERT_NO_FATAL_FAILURE(StartMenu());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
-    for (const fs::path& file : settings) {
-        ASSERT_EQ(LevelAndMember(file), (std::pair<std::string, std::string>{"V", "1001"})) << file;
-        const struct utimbuf past { 1000000000, 1000000000 };
-        ASSERT_EQ(::utime(file.c_str(), &past), 0); // older than the copy: no question
-    }
+    ASSERT_NO_FATAL_FAILURE(StartAfterABackupAndALevelChange());
 
     bool endedWithTheDialog = false;
     kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
         auto* start = static_cast<TStart_Popup*>(w);
-        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target, {true});
+        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target_, {true});
         start->btnIndlaesClick();
         endedWithTheDialog = start->ModalResult() != mrNone;
         if (endedWithTheDialog)
@@ -183,7 +191,7 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
     EXPECT_TRUE(endedWithTheDialog) << "the restart the box asks for: the menu ends";
     EXPECT_FALSE(menu_->isEnabled());
     EXPECT_EQ(Boxes().back(), "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig");
-    for (const fs::path& file : settings)
+    for (const fs::path& file : settings_)
         EXPECT_EQ(LevelAndMember(file), (std::pair<std::string, std::string>{"E", "1001"}))
             << file << ": as at the backup";
     int members = 0;
@@ -212,28 +220,12 @@ class RestoreWhileAModuleRuns : public AdminDialogSet,
 // names it; with it the module's lock refuses the restore.
 TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
     ASSERT_NO_FATAL_FAILURE(Configure("SETUP", "flerbruger", GetParam().flerbruger));
-    const fs::path target = root_ / "usb";
-    fs::create_directories(target);
-    const fs::path settings[] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
-    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
-        auto* start = static_cast<TStart_Popup*>(w);
-        RunWhenShown<TSikUd_ME_udlaes>("TSikUd_ME_udlaes", target, {true, true});
-        start->btnUdlaesClick();
-        start->rbVejlederniveau->Click();
-        start->btnLuk->click();
-    });
-    ASSERT_NO_FATAL_FAILURE(StartMenu());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
-    for (const fs::path& file : settings) {
-        ASSERT_EQ(LevelAndMember(file).first, "V") << file;
-        const struct utimbuf past { 1000000000, 1000000000 };
-        ASSERT_EQ(::utime(file.c_str(), &past), 0); // older than the copy: no question
-    }
+    ASSERT_NO_FATAL_FAILURE(StartAfterABackupAndALevelChange());
 
     // The restore dialog, answered with the backup's folder should it open.
     TAdminDialogs dialogs = MenuAdminDialogs();
-    dialogs.restore = [this, target, restore = dialogs.restore](TStart_Popup& owner) {
-        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target, {true});
+    dialogs.restore = [this, restore = dialogs.restore](TStart_Popup& owner) {
+        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target_, {true});
         return restore(owner);
     };
     menu_->SetAdminDialogs(std::move(dialogs));
@@ -263,7 +255,7 @@ TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
     EXPECT_EQ(Boxes().back(), GetParam().refusal);
     EXPECT_FALSE(endedWithTheDialog) << "the menu goes on";
     EXPECT_TRUE(menu_->isEnabled());
-    for (const fs::path& file : settings)
+    for (const fs::path& file : settings_)
         EXPECT_EQ(LevelAndMember(file).first, "V") << file << ": nothing restored";
 
     menu_->ModuleManager()->CloseAllModules();
@@ -281,9 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MultiUser", "J",
             "Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i "
             "databasen"}),
-    [](const ::testing::TestParamInfo<RestoreUnderModuleCase>& info) {
-        return std::string(info.param.name);
-    });
+    ::testing::PrintToStringParamName());
 
 } // namespace
 } // namespace kv
