@@ -1,10 +1,12 @@
 // The menu on the demo base folder with the administration wired in: the start dialog's buttons
 // open the user list, the member list and the backup, the menu database is open again after the
-// backup, and after a restore the menu ends without writing what it held over the restored files.
+// backup, and after a restore the menu ends without writing what it held over the restored files;
+// no restore runs under a module the menu started.
 #include "menu/admin_dialog_set.h"
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTest>
 
 #include <utime.h>
@@ -25,6 +27,7 @@
 #include "menu/admin_test_support.h"
 #include "menu/backup_dialogs.h"
 #include "menu/kv_menu.h"
+#include "menu/module_manager.h"
 #include "menu/start_popup.h"
 
 namespace kv {
@@ -57,7 +60,8 @@ protected:
     }
 
     // The backup or restore dialog answered with the folder and OK.
-    template <class Dialog> void RunWhenShown(const char* className, const fs::path& folder, std::vector<bool> boxes) {
+    template <class Dialog>
+    void RunWhenShown(const char* className, const fs::path& folder, std::vector<bool> boxes) {
         kvtest::WhenShown(className, [this, folder, boxes](QWidget* w) {
             auto* dialog = static_cast<Dialog*>(w);
             dialog->FolderField()->setText(QString::fromStdString(folder.string()));
@@ -82,7 +86,31 @@ protected:
         return {row.BRU_DEFAULTNIVEAU, row.BRU_DEFAULTMEDLEM};
     }
 
+    // Takes a backup into target_ in the start dialog at the menu's start, then sets the level to
+    // Vejleder: the settings files hold "V" where the backup holds "E", each older than the backup,
+    // so that a restore asks nothing.
+    void StartAfterABackupAndALevelChange() {
+        fs::create_directories(target_);
+        kvtest::WhenShown("TStart_Popup", [this](QWidget* w) {
+            auto* start = static_cast<TStart_Popup*>(w);
+            RunWhenShown<TSikUd_ME_udlaes>("TSikUd_ME_udlaes", target_, {true, true});
+            start->btnUdlaesClick();
+            start->rbVejlederniveau->Click();
+            start->btnLuk->click();
+        });
+        ASSERT_NO_FATAL_FAILURE(StartMenu());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
+        for (const fs::path& file : settings_) {
+            ASSERT_EQ(LevelAndMember(file), (std::pair<std::string, std::string>{"V", "1001"})) << file;
+            const struct utimbuf past { 1000000000, 1000000000 };
+            ASSERT_EQ(::utime(file.c_str(), &past), 0); // older than the copy: no question
+        }
+    }
+
     std::unique_ptr<TKvMenu> menu_;
+    const fs::path target_ = root_ / "usb";
+    // The user's settings file and the working settings database.
+    const fs::path settings_[2] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
 };
 
 TEST_F(AdminDialogSet, TheStartDialogsButtonsOpenTheAdministration) {
@@ -130,10 +158,7 @@ TEST_F(AdminDialogSet, TheStartDialogsButtonsOpenTheAdministration) {
 // the working settings database. The user then goes on in the menu, choosing another member and
 // ending with Afslut: what the menu held from before the restore must not come back in the files.
 TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTheRestoredFiles) {
-    const fs::path target = root_ / "usb";
-    fs::create_directories(target);
     const fs::path menuDb = base_ / "menu" / "data" / "menudb.mdb";
-    const fs::path settings[] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
     WithFile(menuDb, [](ODBCdbCl& db) {
         TRec_MENUDB_MEDLEM member{};
         std::strcpy(member.MED_MEDLEMNUMMER, "2002");
@@ -141,25 +166,12 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
         member.MED_OPTID = {2026, 1, 1, 12, 0, 0, 0};
         ASSERT_EQ(ODBCSTMT(db).SQLInsert(MENUDB_MEDLEM, &member), 0);
     });
-    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
-        auto* start = static_cast<TStart_Popup*>(w);
-        RunWhenShown<TSikUd_ME_udlaes>("TSikUd_ME_udlaes", target, {true, true});
-        start->btnUdlaesClick();
-        start->rbVejlederniveau->Click();
-        start->btnLuk->click();
-    });
-    ASSERT_NO_FATAL_FAILURE(StartMenu());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
-    for (const fs::path& file : settings) {
-        ASSERT_EQ(LevelAndMember(file), (std::pair<std::string, std::string>{"V", "1001"})) << file;
-        const struct utimbuf past { 1000000000, 1000000000 };
-        ASSERT_EQ(::utime(file.c_str(), &past), 0); // older than the copy: no question
-    }
+    ASSERT_NO_FATAL_FAILURE(StartAfterABackupAndALevelChange());
 
     bool endedWithTheDialog = false;
     kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
         auto* start = static_cast<TStart_Popup*>(w);
-        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target, {true});
+        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target_, {true});
         start->btnIndlaesClick();
         endedWithTheDialog = start->ModalResult() != mrNone;
         if (endedWithTheDialog)
@@ -179,7 +191,7 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
     EXPECT_TRUE(endedWithTheDialog) << "the restart the box asks for: the menu ends";
     EXPECT_FALSE(menu_->isEnabled());
     EXPECT_EQ(Boxes().back(), "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig");
-    for (const fs::path& file : settings)
+    for (const fs::path& file : settings_)
         EXPECT_EQ(LevelAndMember(file), (std::pair<std::string, std::string>{"E", "1001"}))
             << file << ": as at the backup";
     int members = 0;
@@ -191,6 +203,77 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
     });
     EXPECT_EQ(members, 2) << "the restored member table";
 }
+
+struct RestoreUnderModuleCase {
+    const char* name;
+    const char* flerbruger;
+    const char* refusal;
+    friend void PrintTo(const RestoreUnderModuleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RestoreWhileAModuleRuns : public AdminDialogSet,
+                                public ::testing::WithParamInterface<RestoreUnderModuleCase> {};
+
+// The module hands the user to the Administration and stays resident, holding the property files
+// it writes back when it closes. The restore is refused, the files keep what they hold, and the
+// menu goes on beside the module. Without multi-user mode no lock tells of the module: the menu
+// names it; with it the module's lock refuses the restore.
+TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
+    ASSERT_NO_FATAL_FAILURE(Configure("SETUP", "flerbruger", GetParam().flerbruger));
+    ASSERT_NO_FATAL_FAILURE(StartAfterABackupAndALevelChange());
+
+    // The restore dialog, answered with the backup's folder should it open.
+    TAdminDialogs dialogs = MenuAdminDialogs();
+    dialogs.restore = [this, restore = dialogs.restore](TStart_Popup& owner) {
+        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target_, {true});
+        return restore(owner);
+    };
+    menu_->SetAdminDialogs(std::move(dialogs));
+    menu_->SetApplicationActiveCheck([] { return true; });
+    bool administered = false;
+    bool endedWithTheDialog = true;
+    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
+        auto* start = static_cast<TStart_Popup*>(w);
+        AnswerBoxes({true});
+        start->btnIndlaesClick();
+        endedWithTheDialog = start->ModalResult() != mrNone;
+        administered = true;
+        if (!endedWithTheDialog)
+            start->btnLuk->click();
+    });
+    SetEnv("KORVANE_KVMODUL_OPTION", "resident");
+    QAction* module = menu_->FindMainMenu(5);
+    ASSERT_TRUE(module != nullptr && module->menu() != nullptr && !module->menu()->actions().empty());
+    module->menu()->actions().front()->trigger(); // Hovedmenu → Evledger (demo) → its first item
+    ASSERT_TRUE(QTest::qWaitFor([&] { return administered; }, 30000)) << "the module's hand-back opens it";
+
+    const TModule* running = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->MState, 3) << "resident";
+    EXPECT_TRUE(running->Process && running->Process->Running());
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), GetParam().refusal);
+    EXPECT_FALSE(endedWithTheDialog) << "the menu goes on";
+    EXPECT_TRUE(menu_->isEnabled());
+    for (const fs::path& file : settings_)
+        EXPECT_EQ(LevelAndMember(file).first, "V") << file << ": nothing restored";
+
+    menu_->ModuleManager()->CloseAllModules();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running->MState == 0; }, 30000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RestoreWhileAModuleRuns,
+    ::testing::Values(
+        RestoreUnderModuleCase{
+            "SingleUser", "N",
+            "Sikkerhedskopien kan ikke indlæses, mens Evledger (demo) kører. Afslut Evledger "
+            "(demo) først."},
+        RestoreUnderModuleCase{
+            "MultiUser", "J",
+            "Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i "
+            "databasen"}),
+    ::testing::PrintToStringParamName());
 
 } // namespace
 } // namespace kv

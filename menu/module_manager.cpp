@@ -191,7 +191,8 @@ TModuleManager::TModuleManager(ipc::Endpoint& window, ODBCdbCl* menuDb, TMenuWin
     TProgramUpdate update;
     std::error_code ec;
     if (CheckProgramUpdate(config, update))
-        programUpdatePending_ = StartUpdateDaemon(window_, update, std::filesystem::read_symlink("/proc/self/exe", ec).string());
+        programUpdatePending_ =
+            StartUpdateDaemon(window_, update, std::filesystem::read_symlink("/proc/self/exe", ec).string());
 }
 
 TModuleManager::~TModuleManager() {
@@ -616,7 +617,8 @@ void TModuleManager::StartNext(const std::string& key, const std::string& menuCh
 
 void TModuleManager::PollModules() {
     for (auto& module : modules_) {
-        if (!module->Process || (module->MState == 0 && !module->ClosedReported) || module->Process->Running())
+        if (!module->Process || (module->MState == 0 && !module->ClosedReported) ||
+            module->Process->Running())
             continue;
         if (module->ClosedReported) {
             FinishClosed(*module);
@@ -666,11 +668,11 @@ bool TModuleManager::BringModulesForward() {
     return any;
 }
 
-bool TModuleManager::AnyModuleRunning() const {
+const TModule* TModuleManager::RunningModule() const {
     for (const auto& module : modules_)
         if (module->MState != 0)
-            return true;
-    return false;
+            return module.get();
+    return nullptr;
 }
 
 } // namespace kv

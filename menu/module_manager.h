@@ -123,7 +123,9 @@ public:
     // A second menu was started: each visible module of the suite is asked to come forward;
     // false when there is none.
     bool BringModulesForward();
-    bool AnyModuleRunning() const;
+    // The first module that is starting, in front, resident, or closed but still at work on its
+    // files; null when none is.
+    const TModule* RunningModule() const;
 
     virtual void WriteStartFile(const TModule& module);
     std::string StartFilePath(const std::string& key) const;

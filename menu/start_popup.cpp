@@ -31,6 +31,7 @@
 #include "menu/kv_menu.h"
 #include "menu/lock_register.h"
 #include "menu/member_selection.h"
+#include "menu/module_manager.h"
 #include "menu/user_settings_database.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
@@ -541,14 +542,29 @@ void TStart_Popup::RunUnderDatabaseLock(const char* type, const char* refusedTex
     lock->SletLaas();
 }
 
+// A running module holds the base's files as it read them and writes them back when it closes,
+// over whatever a restore put there. Without multi-user mode no lock tells of it.
+bool TStart_Popup::RefusedWhileAModuleRuns() const {
+    const TModuleManager* manager = menu_.ModuleManager();
+    const TModule* running = manager != nullptr ? manager->RunningModule() : nullptr;
+    if (running == nullptr)
+        return false;
+    const std::string name = running->Caption.empty() ? running->Key : running->Caption;
+    KvInformation(Format(
+        Translate("¤0 Sikkerhedskopien kan ikke indlæses, mens %0:s kører. Afslut %0:s først."), {name}));
+    return true;
+}
+
 void TStart_Popup::btnIndlaesClick() {
     if (!Dialogs().restore)
         return;
     bool restored = false;
     RunUnderDatabaseLock(
         "¤1 Sikkerhedskopi ind",
-        "¤0 Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen",
-        [&] { restored = Dialogs().restore(*this); });
+        "¤0 Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen", [&] {
+            if (!RefusedWhileAModuleRuns())
+                restored = Dialogs().restore(*this);
+        });
     if (!restored)
         return;
     // The user and member records held here are those from before the restore: written back

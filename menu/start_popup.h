@@ -99,6 +99,8 @@ private:
     void SelectDefaultMember();
     bool TakeMemberRow(int row);
     void RunUnderDatabaseLock(const char* type, const char* refusedText, const std::function<void()>& dialog);
+    // True, after saying so, while a module the menu started still runs.
+    bool RefusedWhileAModuleRuns() const;
     std::unique_ptr<TAdgang> MenuLock(char subject, const char* type) const;
 
     TKvMenu& menu_;

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_menu_item.h"
@@ -85,6 +87,9 @@ void TDemoModuleForm::RunStartOption() {
     if (Hubcall() == nullptr)
         return;
     std::string option = SuiteConfig().StartFileOption(1, ModuleKey());
+    // The menu program writes no options: its tests hand the module one through the environment.
+    if (const char* given = std::getenv("KORVANE_KVMODUL_OPTION"); option.empty() && given != nullptr)
+        option = given;
     const std::string verb = SplitAtSeparator(option, ' ');
     if (verb == "afslut") {
         Hubcall()->ExitToMenu();
