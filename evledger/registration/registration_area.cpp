@@ -228,7 +228,9 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
             // of the period's figures: opening a page or printing never replaces them.
             Store(true);
             if (job) {
-                job->Refreshed(this, session_.CurrentPeriodId, db_.ChangeStamp());
+                const TDatabaseChangeStamp now = db_.ChangeStamp();
+                job->Refreshed(this, session_.CurrentPeriodId, now);
+                storedByJob_[session_.CurrentPeriodId] = {now, job->Norms()};
             }
         } catch (const std::exception& e) {
             session_.Dialogs.Fail(e.what());
@@ -310,7 +312,15 @@ void TRegistrationArea::actUpdateKons() {
 
 bool TRegistrationArea::TotalsUpToDateInJob(int periodId) {
     const TJobRefreshes* job = session_.JobRefreshes;
-    return job && job->StillFresh(this, periodId, db_.ChangeStamp()) && !LinesPending();
+    if (!job || LinesPending()) {
+        return false;
+    }
+    const TDatabaseChangeStamp now = db_.ChangeStamp();
+    if (job->StillFresh(this, periodId, now)) {
+        return true;
+    }
+    const auto stored = storedByJob_.find(periodId);
+    return stored != storedByJob_.end() && stored->second.property == now && stored->second.norms == job->Norms();
 }
 
 bool TRegistrationArea::LinesPending() {

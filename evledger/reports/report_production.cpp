@@ -156,6 +156,9 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
     }
     // Every section reads the same tables, and the output pass all of them again.
     auto* main = dm.Env.App.As<TdmEvMain>(EvSlot::dmEvMain);
+    if (main && main->dbEvNormer.Connected()) {
+        refreshes.NormsAt(main->dbEvNormer.ChangeStamp());
+    }
     const TDAOKeptReads propertyReads(main ? &main->dbEvEjendom : nullptr);
     const TDAOKeptReads normReads(main ? &main->dbEvNormer : nullptr);
     job.ChosenReports.clear();

@@ -126,6 +126,8 @@ private:
     void ExecuteBesideSnapshot(const std::string& sql);
 
     std::unique_ptr<SqliteDatabase> db_;
+    // Numbers the openings of the process's databases, for the change stamp.
+    std::int64_t opening_ = -1;
     std::vector<TDAOQuery*> queries_;
     mutable TStatementCache statements_;
     int snapshotDepth_ = 0;

@@ -719,6 +719,16 @@ TEST_F(DaoTest, KeptReadsStandAfterWritesThatChangedNothingButNotAfterAnotherPro
     EXPECT_EQ(text(), "Ændret");
 }
 
+// The counts of a stamp start afresh with each opening: a stamp of an earlier opening, of this
+// file or another, never equals one of the file opened again.
+TEST_F(DaoTest, AFileOpenedAgainHasAnotherChangeStamp) {
+    const TDatabaseChangeStamp first = database.ChangeStamp();
+    EXPECT_EQ(database.ChangeStamp(), first);
+    database.Close();
+    database.Open();
+    EXPECT_NE(database.ChangeStamp(), first);
+}
+
 // What is kept is what was read: a query that gives another answer every time gives the first
 // while reads are kept, and a text that writes runs every time.
 TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
