@@ -224,6 +224,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
         TJobRefreshes* job = session_.JobRefreshes;
         try {
             LinesOfCurrentPeriod();
+            LinesAsTheFileStands();
             // Totals with no lines behind them (an upgraded or hand-edited file) are all there is
             // of the period's figures: opening a page or printing never replaces them.
             Store(true);
@@ -338,6 +339,19 @@ void TRegistrationArea::LinesOfCurrentPeriod() {
             c->Open();
         }
     }
+}
+
+void TRegistrationArea::LinesAsTheFileStands() {
+    const TDatabaseChangeStamp now = db_.ChangeStamp();
+    if (linesRead_ == now) {
+        return;
+    }
+    for (TClientDataSet* c : Lines()) {
+        if (c->Active() && !Editing(*c) && c->ChangeCount() == 0) {
+            c->Refresh();
+        }
+    }
+    linesRead_ = now;
 }
 
 void TRegistrationArea::RecomputeKons() {
@@ -486,14 +500,16 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
         throw;
     }
     const bool wroteNothing = writeKons && db_.ChangeStamp() == before;
+    const bool linesCurrent = wroteNothing && linesRead_ == before;
     std::vector<TClientDataSet*> all = Lines();
     all.push_back(&Kons.cds);
     for (TClientDataSet* c : all) {
         const bool current = wroteNothing && std::find(readHere.begin(), readHere.end(), c) != readHere.end();
-        if (c->Active() && c->ChangeCount() == 0 && !current) {
+        if (c->Active() && c->ChangeCount() == 0 && !current && !(linesCurrent && c != &Kons.cds)) {
             c->Refresh();
         }
     }
+    linesRead_ = db_.ChangeStamp();
 }
 
 TRegistrationArea::TPendingLine TRegistrationArea::CaptureLine(const TClientDataSet& d) {

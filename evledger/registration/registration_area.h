@@ -145,6 +145,9 @@ private:
     // Lines left open on another period than the session's are read again on the current one, so
     // that opening or recomputing the totals never stores one period's lines as another's.
     void LinesOfCurrentPeriod();
+    // The open lines are read again when the file was written since they were last read or
+    // stored here (by another program, or a write that went past the area).
+    void LinesAsTheFileStands();
     // A line being typed or posted and not yet stored.
     bool LinesPending();
     void WriteKons(const TKonsFigures& figures, bool remove);
@@ -162,6 +165,8 @@ private:
         TDatabaseChangeStamp norms;
     };
     std::map<int, TStoredByJob> storedByJob_;
+    // Where the file stood when the open lines last showed it.
+    TDatabaseChangeStamp linesRead_;
 
     struct TDeleteStatement;
     std::vector<std::unique_ptr<TDeleteStatement>> deletes_;
