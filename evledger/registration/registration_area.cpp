@@ -500,12 +500,14 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
         throw;
     }
     const bool wroteNothing = writeKons && db_.ChangeStamp() == before;
-    const bool linesCurrent = wroteNothing && linesRead_ == before;
+    // Lines that showed the file before the store show it still when the store wrote nothing.
+    const bool linesShowTheFile = wroteNothing && linesRead_ == before;
     std::vector<TClientDataSet*> all = Lines();
     all.push_back(&Kons.cds);
     for (TClientDataSet* c : all) {
-        const bool current = wroteNothing && std::find(readHere.begin(), readHere.end(), c) != readHere.end();
-        if (c->Active() && c->ChangeCount() == 0 && !current && !(linesCurrent && c != &Kons.cds)) {
+        const bool current = (wroteNothing && std::find(readHere.begin(), readHere.end(), c) != readHere.end()) ||
+                             (linesShowTheFile && c != &Kons.cds);
+        if (c->Active() && c->ChangeCount() == 0 && !current) {
             c->Refresh();
         }
     }
