@@ -193,8 +193,10 @@ std::optional<TDatabaseChangeStamp> TDAODatabase::WritesChangedNothingSince(cons
 }
 
 void TDAODatabase::EndKeepingReads() {
-    if (keepingReadsDepth_ > 0 && --keepingReadsDepth_ == 0) {
-        keptReads_.Clear();
+    // What was read stays for the next stretch (a print job after the last): it is taken only
+    // while the file's change stamp is where it was read.
+    if (keepingReadsDepth_ > 0) {
+        --keepingReadsDepth_;
     }
 }
 

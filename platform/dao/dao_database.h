@@ -75,8 +75,9 @@ public:
     void EndReadSnapshot();
 
     // Between these, a query opened again with the same text and values while the file's change
-    // stamp is the same gets the rows it read before, without reading the file. Nests. A write
-    // through this connection, or another's, makes every query read afresh.
+    // stamp is the same gets the rows it read before, here or between an earlier pair, without
+    // reading the file. Nests. A write through this connection, or another's, makes every query
+    // read afresh. Outside them every query reads the file.
     void BeginKeepingReads();
     void EndKeepingReads();
 

@@ -768,6 +768,17 @@ TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
         query.Close();
     }
     EXPECT_NE(first(random), first(random)) << "read afresh once the keeping ends";
+    std::string kept;
+    {
+        TDAOKeptReads keep(&database);
+        kept = first(random);
+    }
+    {
+        TDAOKeptReads keep(&database);
+        EXPECT_EQ(first(random), kept) << "a later keeping, nothing written in between";
+        database.Execute("UPDATE tbl_periode SET f_per_tekst = f_per_tekst WHERE f_per_id = 1");
+        EXPECT_NE(first(random), kept) << "written in between";
+    }
 }
 
 class EngineTest : public ::testing::Test {
