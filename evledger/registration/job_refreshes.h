@@ -47,7 +47,12 @@ public:
     // Closes what when the job ends, instead of now (once, whatever the number of calls).
     void CloseAtEnd(const void* what, std::function<void()> close) { atEnd_.emplace(what, std::move(close)); }
 
+    // Where the norm file stood as the job began; the job never writes it.
+    void NormsAt(const TDatabaseChangeStamp& norms) { norms_ = norms; }
+    const TDatabaseChangeStamp& Norms() const { return norms_; }
+
 private:
+    TDatabaseChangeStamp norms_;
     std::map<std::pair<const void*, int>, TDatabaseChangeStamp> refreshed_;
     std::map<const void*, std::function<void()>> atEnd_;
 };

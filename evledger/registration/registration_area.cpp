@@ -224,11 +224,14 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
         TJobRefreshes* job = session_.JobRefreshes;
         try {
             LinesOfCurrentPeriod();
+            LinesAsTheFileStands();
             // Totals with no lines behind them (an upgraded or hand-edited file) are all there is
             // of the period's figures: opening a page or printing never replaces them.
             Store(true);
             if (job) {
-                job->Refreshed(this, session_.CurrentPeriodId, db_.ChangeStamp());
+                const TDatabaseChangeStamp now = db_.ChangeStamp();
+                job->Refreshed(this, session_.CurrentPeriodId, now);
+                storedByJob_[session_.CurrentPeriodId] = {now, job->Norms()};
             }
         } catch (const std::exception& e) {
             session_.Dialogs.Fail(e.what());
@@ -321,7 +324,15 @@ void TRegistrationArea::actUpdateKons() {
 
 bool TRegistrationArea::TotalsUpToDateInJob(int periodId) {
     const TJobRefreshes* job = session_.JobRefreshes;
-    return job && job->StillFresh(this, periodId, db_.ChangeStamp()) && !LinesPending();
+    if (!job || LinesPending()) {
+        return false;
+    }
+    const TDatabaseChangeStamp now = db_.ChangeStamp();
+    if (job->StillFresh(this, periodId, now)) {
+        return true;
+    }
+    const auto stored = storedByJob_.find(periodId);
+    return stored != storedByJob_.end() && stored->second.property == now && stored->second.norms == job->Norms();
 }
 
 bool TRegistrationArea::LinesPending() {
@@ -339,6 +350,19 @@ void TRegistrationArea::LinesOfCurrentPeriod() {
             c->Open();
         }
     }
+}
+
+void TRegistrationArea::LinesAsTheFileStands() {
+    const TDatabaseChangeStamp now = db_.ChangeStamp();
+    if (linesRead_ == now) {
+        return;
+    }
+    for (TClientDataSet* c : Lines()) {
+        if (c->Active() && !Editing(*c) && c->ChangeCount() == 0) {
+            c->Refresh();
+        }
+    }
+    linesRead_ = now;
 }
 
 void TRegistrationArea::RecomputeKons() {
@@ -487,14 +511,18 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
         throw;
     }
     const bool wroteNothing = writeKons && db_.ChangeStamp() == before;
+    // Lines that showed the file before the store show it still when the store wrote nothing.
+    const bool linesShowTheFile = wroteNothing && linesRead_ == before;
     std::vector<TClientDataSet*> all = Lines();
     all.push_back(&Kons.cds);
     for (TClientDataSet* c : all) {
-        const bool current = wroteNothing && std::find(readHere.begin(), readHere.end(), c) != readHere.end();
+        const bool current = (wroteNothing && std::find(readHere.begin(), readHere.end(), c) != readHere.end()) ||
+                             (linesShowTheFile && c != &Kons.cds);
         if (c->Active() && c->ChangeCount() == 0 && !current) {
             c->Refresh();
         }
     }
+    linesRead_ = db_.ChangeStamp();
 }
 
 TRegistrationArea::TPendingLine TRegistrationArea::CaptureLine(const TClientDataSet& d) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "evledger/shell/ev_chain.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/ev_session.h"
+#include "platform/dao/change_stamp.h"
 #include "platform/dataset/variant.h"
 
 namespace kv {
@@ -61,8 +63,9 @@ public:
     void actUpdateKons();
     // The lines and totals shown are read again from the database first, then stored as above.
     void RecomputeKons() override;
-    // In a print job: the period's totals were brought up to date while the file stood as it
-    // stands now, and no line waits to be stored; opening the area on it recomputes nothing.
+    // In a print job: the period's totals were brought up to date, in this job or by an earlier
+    // one on the same norms, while the file stood as it stands now, and no line waits to be
+    // stored; opening the area on it recomputes nothing.
     bool TotalsUpToDateInJob(int periodId);
     // Deletes the area's rows of the period: Detail first, then Kons (then the rest).
     void SletPeriode(int periodeId) override;
@@ -146,6 +149,9 @@ private:
     // Lines left open on another period than the session's are read again on the current one, so
     // that opening or recomputing the totals never stores one period's lines as another's.
     void LinesOfCurrentPeriod();
+    // The open lines are read again when the file was written since they were last read or
+    // stored here (by another program, or a write that went past the area).
+    void LinesAsTheFileStands();
     // A line being typed or posted and not yet stored.
     bool LinesPending();
     void WriteKons(const TKonsFigures& figures, bool remove);
@@ -155,6 +161,16 @@ private:
     void LinesAfterDelete(TClientDataSet& lines);
     // The datasets of lines: the Detail's, then any Sum's.
     std::vector<TClientDataSet*> Lines();
+
+    // Where the property and norm files stood when a print job last brought a period's totals
+    // up to date: a later job finds them so while neither was written since.
+    struct TStoredByJob {
+        TDatabaseChangeStamp property;
+        TDatabaseChangeStamp norms;
+    };
+    std::map<int, TStoredByJob> storedByJob_;
+    // Where the file stood when the open lines last showed it.
+    TDatabaseChangeStamp linesRead_;
 
     struct TDeleteStatement;
     std::vector<std::unique_ptr<TDeleteStatement>> deletes_;

@@ -191,6 +191,55 @@ TEST_F(TotalsOfThePeriod, DuringAPrintJobTheTotalsFollowEveryWriteToTheFile) {
     session.JobRefreshes = nullptr;
 }
 
+// A later print job takes the totals an earlier one stored while neither the property file nor
+// the norm file was written since; after any write they are recomputed and stored.
+TEST_F(TotalsOfThePeriod, ALaterPrintJobRecomputesTheTotalsOnlyWhenSomethingChangedSince) {
+    int computed = 0;
+    el->OnKonsFigure = [&computed](const std::string&) { ++computed; };
+    TClientDataSet& k = el->cdsEnergiElKons;
+    const TDatabaseChangeStamp norms = dbEvNormer.ChangeStamp();
+    // One print job on the norms given: the totals it opens, and whether it computed them.
+    auto printed = [&](const TDatabaseChangeStamp& jobNorms) {
+        TJobRefreshes job;
+        job.NormsAt(jobNorms);
+        session.JobRefreshes = &job;
+        computed = 0;
+        k.Open();
+        const int64_t total = k.FieldByName("f_eek_forbrug_bedrift_kwh").AsInteger();
+        k.Close();
+        session.JobRefreshes = nullptr;
+        return std::pair{total, computed > 0};
+    };
+    using Printed = std::pair<int64_t, bool>;
+    EXPECT_EQ(printed(norms), (Printed{500, true}));
+    EXPECT_EQ(printed(norms), (Printed{500, false})) << "nothing changed since the first job";
+
+    el->cdsEnergiElDetail.Close();
+    {
+        SqliteDatabase other(dbEvEjendom.DatabaseName, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_forbrug_el_detail SET f_eed_elforbrug_registr_kwh = 650, "
+                   "f_eed_forbrug_bedrift_kwh = 650 WHERE f_eed_per_id = " + std::to_string(p2003));
+    }
+    EXPECT_EQ(printed(norms), (Printed{650, true})) << "a line another program changed";
+    EXPECT_EQ(Stored(p2003), 650);
+    EXPECT_EQ(printed(norms), (Printed{650, false}));
+
+    AddMeter(50, 0);
+    EXPECT_EQ(Stored(p2003), 700);
+    EXPECT_EQ(printed(norms), (Printed{700, true})) << "a line added on the page";
+
+    EXPECT_EQ(printed(norms), (Printed{700, false}));
+    TDatabaseChangeStamp otherNorms = norms;
+    ++otherNorms.Others;
+    EXPECT_EQ(printed(otherNorms).second, true) << "the norm file written since";
+
+    // Another opening of the file counts its changes afresh: what was stored before is no guide.
+    dbEvEjendom.Close();
+    dbEvEjendom.Open();
+    EXPECT_EQ(printed(otherNorms).second, true) << "the property file opened again";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 // Recomputing totals equal to the stored row writes nothing; a changed figure, or a row another
 // writer changed while the totals were open, is written.
 TEST_F(TotalsOfThePeriod, EqualTotalsAreNotWrittenAgainButChangedOnesAre) {

@@ -246,21 +246,19 @@ protected:
 };
 
 // The write-back says the file holds what it held only when every row had the requirements
-// already and nothing else was written: no row added, no trigger's write elsewhere.
+// already; then it wrote nothing at all, so the file's change stamp stays where it was.
 TEST_F(RequirementsTest, TheWriteBackTellsWhenItChangedNothing) {
     TDAODatabase& db = dm().dbEvEjendom;
     const std::vector<TPeriodRequirements> both{{previous, 65.5, 40}, {period, 70, 0}};
     EXPECT_FALSE(WriteUtilisationRequirements(db, both)) << "a row added, one changed";
     EXPECT_EQ(Stored(previous), "65.5/40.0/7000");
+    const TDatabaseChangeStamp before = db.ChangeStamp();
     EXPECT_TRUE(WriteUtilisationRequirements(db, both));
+    EXPECT_EQ(db.ChangeStamp(), before) << "rows that hold the requirements are not written again";
     EXPECT_FALSE(WriteUtilisationRequirements(db, {{previous, 65.5, 41}}));
+    EXPECT_EQ(Stored(previous), "65.5/41.0/7000");
     EXPECT_TRUE(WriteUtilisationRequirements(db, {{previous, 65.5, 41}}));
     EXPECT_TRUE(WriteUtilisationRequirements(db, {}));
-
-    Exec("CREATE TRIGGER noter AFTER UPDATE ON tbl_udbr_husdyrgoedn_kons BEGIN UPDATE tbl_medlem SET "
-         "f_med_kom_id = f_med_kom_id; END");
-    EXPECT_FALSE(WriteUtilisationRequirements(db, {{previous, 65.5, 41}})) << "the trigger wrote";
-    EXPECT_EQ(Stored(previous), "65.5/41.0/7000");
 }
 
 TEST_F(RequirementsTest, NitrogenOutputStoresEachPeriodsRequirementsAndOtherNutrientsNothing) {
@@ -334,6 +332,9 @@ TEST_F(RequirementsTest, InAJobThePagesFollowEachOtherAndAFailedWriteIsAnOutputE
     EXPECT_EQ(tree[16].Pages, 2);
     EXPECT_EQ(Stored(period), "70.0/0.0/-");
 
+    // A requirement changed by hand is written back by the next job, which the file refuses.
+    Exec("UPDATE tbl_udbr_husdyrgoedn_kons SET f_uhk_udn_krav_husdyrgdn = 1 WHERE f_uhk_per_id = :p1",
+         {Variant::Int(period)});
     Exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_udbr_husdyrgoedn_kons BEGIN SELECT RAISE(ABORT, 'nej'); "
          "END");
     Numbers second;

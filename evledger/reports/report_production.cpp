@@ -154,8 +154,12 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
         dm.Env.Session->JobRefreshes = &refreshes;
         dm.Env.Session->TablesPageShown = false;
     }
-    // Every section reads the same tables, and the output pass all of them again.
+    // Every section reads the same tables, the output pass all of them again, and so does the
+    // next job while neither file was written since.
     auto* main = dm.Env.App.As<TdmEvMain>(EvSlot::dmEvMain);
+    if (main && main->dbEvNormer.Connected()) {
+        refreshes.NormsAt(main->dbEvNormer.ChangeStamp());
+    }
     const TDAOKeptReads propertyReads(main ? &main->dbEvEjendom : nullptr);
     const TDAOKeptReads normReads(main ? &main->dbEvNormer : nullptr);
     job.ChosenReports.clear();

@@ -3,7 +3,6 @@
 #include "evledger/registration/registration_area.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
-#include "platform/sqlite/sqlite_database.h"
 
 namespace kv {
 
@@ -23,33 +22,36 @@ bool WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodReq
     stored.SetSQL("SELECT f_uhk_udn_krav_husdyrgdn AS husdyr, f_uhk_udn_krav_anden_org_gdn AS anden FROM "
                   "tbl_udbr_husdyrgoedn_kons WHERE f_uhk_per_id = :per_id");
     bool unchanged = true;
-    std::int64_t updated = 0;
-    const std::int64_t changesBefore = db.Connection().TotalChanges();
     InTransaction(db, [&] {
         for (const TPeriodRequirements& p : periods) {
             stored.ParamByName("per_id").SetAsInteger(p.periodId);
             stored.Open();
-            for (stored.First(); !stored.Eof(); stored.Next()) {
+            bool holds = !stored.Eof();
+            for (; !stored.Eof(); stored.Next()) {
                 const Variant manure = stored.FieldByName("husdyr").Value();
                 const Variant other = stored.FieldByName("anden").Value();
-                unchanged = unchanged && !manure.IsNull() && !other.IsNull() && manure.AsFloat() == p.manure &&
-                            other.AsFloat() == p.otherOrganic;
+                holds = holds && !manure.IsNull() && !other.IsNull() && manure.AsFloat() == p.manure &&
+                        other.AsFloat() == p.otherOrganic;
             }
             stored.Close();
+            // Rows that hold the requirements already are not written again: the file's change
+            // stamp stays, and with it what the program knows to be up to date.
+            if (holds) {
+                continue;
+            }
+            unchanged = false;
             for (TDAOQuery* q : {&update, &insert}) {
                 q->ParamByName("per_id").SetAsInteger(p.periodId);
                 q->ParamByName("krav_husdyr").SetAsFloat(p.manure);
                 q->ParamByName("krav_anden").SetAsFloat(p.otherOrganic);
             }
             update.ExecSQL();
-            updated += update.RowsAffected();
             if (update.RowsAffected() == 0) {
                 insert.ExecSQL();
-                unchanged = false;
             }
         }
     });
-    return unchanged && db.Connection().TotalChanges() - changesBefore == updated;
+    return unchanged;
 }
 
 } // namespace kv

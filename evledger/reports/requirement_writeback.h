@@ -15,9 +15,9 @@ struct TPeriodRequirements {
 };
 
 // One transaction (the caller's, when one is open): each period's totals row gets the two
-// requirements, and a period without a row gets one. On any failure nothing is written and the
-// error (EDAOError) passes on. True when every row held these requirements already and nothing
-// else was written with them (no row added, no trigger's write): the file holds what it held.
+// requirements, and a period without a row gets one; rows that hold them already are not written.
+// On any failure nothing is written and the error (EDAOError) passes on. True when every row held
+// these requirements already: nothing was written, the file holds what it held.
 bool WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodRequirements>& periods);
 
 } // namespace kv

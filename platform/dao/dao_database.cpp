@@ -2,6 +2,7 @@
 #include "platform/dao/dao_database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "platform/dao/dao_query.h"
@@ -63,6 +64,8 @@ void TDAODatabase::Open() {
         SqliteStatement probe(*db, "SELECT count(*) FROM sqlite_master");
         probe.Step();
         db_ = std::move(db);
+        static std::atomic<std::int64_t> openings{0};
+        opening_ = ++openings;
     } catch (const SqliteError& e) {
         Fail("Databasen kan ikke åbnes", e);
     }
@@ -144,14 +147,14 @@ TDatabaseChangeStamp TDAODatabase::ChangeStamp() const {
     try {
         // No other connection commits while the snapshot holds the file.
         if (snapshotHeld_ && snapshotDataVersion_ >= 0) {
-            return {Connection().TotalChanges(), snapshotDataVersion_};
+            return {Connection().TotalChanges(), snapshotDataVersion_, opening_};
         }
         TBorrowedStatement st = Statement("PRAGMA data_version");
         const std::int64_t others = st->Step() ? st->ColumnInt64(0) : -1;
         if (snapshotHeld_) {
             snapshotDataVersion_ = others;
         }
-        return {Connection().TotalChanges(), others};
+        return {Connection().TotalChanges(), others, opening_};
     } catch (const SqliteError& e) {
         Fail("Databasens tilstand kan ikke læses", e);
     }
@@ -182,7 +185,7 @@ void TDAODatabase::BeginKeepingReads() { ++keepingReadsDepth_; }
 
 std::optional<TDatabaseChangeStamp> TDAODatabase::WritesChangedNothingSince(const TDatabaseChangeStamp& before) {
     const TDatabaseChangeStamp now = ChangeStamp();
-    if (now.Others != before.Others) {
+    if (now.Others != before.Others || now.Opening != before.Opening) {
         return std::nullopt;
     }
     keptReads_.Restamp(before, now);
@@ -190,8 +193,10 @@ std::optional<TDatabaseChangeStamp> TDAODatabase::WritesChangedNothingSince(cons
 }
 
 void TDAODatabase::EndKeepingReads() {
-    if (keepingReadsDepth_ > 0 && --keepingReadsDepth_ == 0) {
-        keptReads_.Clear();
+    // What was read stays for the next stretch (a print job after the last): it is taken only
+    // while the file's change stamp is where it was read.
+    if (keepingReadsDepth_ > 0) {
+        --keepingReadsDepth_;
     }
 }
 

@@ -75,8 +75,9 @@ public:
     void EndReadSnapshot();
 
     // Between these, a query opened again with the same text and values while the file's change
-    // stamp is the same gets the rows it read before, without reading the file. Nests. A write
-    // through this connection, or another's, makes every query read afresh.
+    // stamp is the same gets the rows it read before, here or between an earlier pair, without
+    // reading the file. Nests. A write through this connection, or another's, makes every query
+    // read afresh. Outside them every query reads the file.
     void BeginKeepingReads();
     void EndKeepingReads();
 
@@ -126,6 +127,8 @@ private:
     void ExecuteBesideSnapshot(const std::string& sql);
 
     std::unique_ptr<SqliteDatabase> db_;
+    // Numbers the openings of the process's databases, for the change stamp.
+    std::int64_t opening_ = -1;
     std::vector<TDAOQuery*> queries_;
     mutable TStatementCache statements_;
     int snapshotDepth_ = 0;

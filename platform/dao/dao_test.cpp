@@ -719,6 +719,16 @@ TEST_F(DaoTest, KeptReadsStandAfterWritesThatChangedNothingButNotAfterAnotherPro
     EXPECT_EQ(text(), "Ændret");
 }
 
+// The counts of a stamp start afresh with each opening: a stamp of an earlier opening, of this
+// file or another, never equals one of the file opened again.
+TEST_F(DaoTest, AFileOpenedAgainHasAnotherChangeStamp) {
+    const TDatabaseChangeStamp first = database.ChangeStamp();
+    EXPECT_EQ(database.ChangeStamp(), first);
+    database.Close();
+    database.Open();
+    EXPECT_NE(database.ChangeStamp(), first);
+}
+
 // What is kept is what was read: a query that gives another answer every time gives the first
 // while reads are kept, and a text that writes runs every time.
 TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
@@ -758,6 +768,17 @@ TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
         query.Close();
     }
     EXPECT_NE(first(random), first(random)) << "read afresh once the keeping ends";
+    std::string kept;
+    {
+        TDAOKeptReads keep(&database);
+        kept = first(random);
+    }
+    {
+        TDAOKeptReads keep(&database);
+        EXPECT_EQ(first(random), kept) << "a later keeping, nothing written in between";
+        database.Execute("UPDATE tbl_periode SET f_per_tekst = f_per_tekst WHERE f_per_id = 1");
+        EXPECT_NE(first(random), kept) << "written in between";
+    }
 }
 
 class EngineTest : public ::testing::Test {

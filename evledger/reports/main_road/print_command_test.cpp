@@ -21,6 +21,7 @@
 #include "menu/demo_base_folder.h"
 #include "platform/dao/dao_query.h"
 #include "platform/report/golden/golden_pages.h"
+#include "platform/sqlite/sqlite_database.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -228,6 +229,46 @@ INSTANTIATE_TEST_SUITE_P(Sections, PrintingOneSection, ::testing::ValuesIn(Secti
                          [](const ::testing::TestParamInfo<int>& node) {
                              return "Node" + std::to_string(node.param);
                          });
+
+// A print takes the totals the print before stored only while the file is as that print left
+// it: electricity lines another program changed in between are added up, stored and printed.
+TEST_F(PrintCommand, LinesChangedAfterAPrintAreStoredAndPrintedByTheNext) {
+    if (!report::PopplerAvailable()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
+    }
+    const std::vector<int> introduction = JobOf(1);
+    const std::string label = "Elforbrug i alt, kWh";
+    const auto before = FiguresOf(PrintToPdf(*form, introduction, root / "foer.pdf"), "", label);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(FiguresOf(PrintToPdf(*form, introduction, root / "igen.pdf"), "", label), before);
+
+    const std::string period = std::to_string(form->Session.CurrentPeriodId);
+    const std::string lines = "FROM tbl_forbrug_el_detail WHERE f_eed_per_id = " + period;
+    {
+        SqliteDatabase other(form->dmEvMain()->WorkPropertyDbName, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_forbrug_el_detail SET f_eed_forbrug_bedrift_kwh = 54321 WHERE f_eed_id = "
+                   "(SELECT max(f_eed_id) " + lines + ")");
+    }
+    const auto after = FiguresOf(PrintToPdf(*form, introduction, root / "efter.pdf"), "", label);
+    TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
+    auto scalar = [&db](const std::string& sql) {
+        TDAOQuery q;
+        q.SetDatabase(&db);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    const int64_t total = scalar("SELECT sum(f_eed_forbrug_bedrift_kwh) " + lines);
+    EXPECT_EQ(scalar("SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " + period),
+              total);
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(after, before);
+    // The current period's column (the last; the demo farm has two), thousands separated by points.
+    std::string printed = after.back();
+    std::erase(printed, '.');
+    EXPECT_EQ(printed, std::to_string(total)) << ::testing::PrintToString(after);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
 
 // A period whose deposition page was never opened has no rates row: printing "Energi" (which
 // opens the area row and so makes the rates from the municipality) still computes the
