@@ -18,16 +18,6 @@ const char* const PctOfDm[] = {"cf_kgd_pct_n_ts", "cf_kgd_pct_p_ts", "cf_kgd_pct
 const char* const Symbols[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 const char* const Families[] = {"agIndkoebt_", "agStart_", "agSlut_"};
 
-bool Differs(const TField& f, const Variant& v) {
-    return !SameValue(f.Value(), v);
-}
-
-void SetIfDiffers(TField& f, const Variant& v) {
-    if (Differs(f, v)) {
-        f.SetValue(v);
-    }
-}
-
 } // namespace
 
 TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& session,
@@ -186,6 +176,9 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     id.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
     id.Visible = false;
     k.AddField<TIntegerField>("f_kgk_periode_id").Visible = false;
+    CarryStocks("tbl_koeb_beh_grovfoder_detail", "f_kgd_beholdning_slut_fe", "f_kgd_beholdning_start_fe",
+                {"f_kgd_niveau", "f_kgd_fdm_id", "f_kgd_ukendt_foderblanding", "f_kgd_kg_ts_pr_fe"},
+                Contents);
 }
 
 TdmKoebAfGrovfoder::~TdmKoebAfGrovfoder() {
@@ -253,25 +246,6 @@ TKonsFigures TdmKoebAfGrovfoder::ComputeKons() {
         figures.push_back({fed.Field, Figure(fed.Field, fed.Value)});
     }
     return figures;
-}
-
-void TdmKoebAfGrovfoder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_koeb_beh_grovfoder_detail",
-             "f_kgd_id",
-             "f_kgd_per_id",
-             "f_kgd_opr_id",
-             "f_kgd_beholdning_slut_fe",
-             "f_kgd_beholdning_start_fe",
-             {"f_kgd_niveau", "f_kgd_fdm_id", "f_kgd_ukendt_foderblanding", "f_kgd_kg_ts_pr_fe"},
-             1};
-    for (const char* col : Contents) {
-        c.copied.push_back(col);
-    }
-    Carry(c, periodeId, forrigePeriodeId);
-}
-
-void TdmKoebAfGrovfoder::SletBeholdningerPeriode(int periodeId) {
-    CutLinks("tbl_koeb_beh_grovfoder_detail", "f_kgd_opr_id", "f_kgd_per_id", periodeId);
 }
 
 } // namespace kv

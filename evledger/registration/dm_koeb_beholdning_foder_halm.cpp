@@ -175,6 +175,9 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
         }
     }
     AddKeyAndPeriod(k, "kfk");
+    CarryStocks("tbl_koeb_beh_foder_halm_detail", "f_kfd_beholdning_slut_kg", "f_kfd_beholdning_start_kg",
+                {"f_kfd_niveau", "f_kfd_fdm_id", "f_kfd_ukendt_foderblanding", "f_kfd_toerstof_pct"},
+                DmContents);
 }
 
 TdmKoebBeholdningFoderHalm::~TdmKoebBeholdningFoderHalm() {
@@ -258,25 +261,6 @@ TKonsFigures TdmKoebBeholdningFoderHalm::ComputeKons() {
         figures.push_back({fed.Field, Figure(fed.Field, fed.Value)});
     }
     return figures;
-}
-
-void TdmKoebBeholdningFoderHalm::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_koeb_beh_foder_halm_detail",
-             "f_kfd_id",
-             "f_kfd_per_id",
-             "f_kfd_opr_id",
-             "f_kfd_beholdning_slut_kg",
-             "f_kfd_beholdning_start_kg",
-             {"f_kfd_niveau", "f_kfd_fdm_id", "f_kfd_ukendt_foderblanding", "f_kfd_toerstof_pct"},
-             1};
-    for (const char* col : DmContents) {
-        c.copied.push_back(col);
-    }
-    Carry(c, periodeId, forrigePeriodeId);
-}
-
-void TdmKoebBeholdningFoderHalm::SletBeholdningerPeriode(int periodeId) {
-    CutLinks("tbl_koeb_beh_foder_halm_detail", "f_kfd_opr_id", "f_kfd_per_id", periodeId);
 }
 
 } // namespace kv

@@ -23,12 +23,6 @@ const char* const Quantities[][3] = {
     {"f_sad_beholdn_slut_kg", "cf_sad_beholdn_slut_hkg", "cf_sad_beholdn_slut_ton"}};
 const char* const Families[] = {"agSolgt_", "agStart_", "agSlut_"};
 
-void SetIfDiffers(TField& f, const Variant& v) {
-    if (!SameValue(f.Value(), v)) {
-        f.SetValue(v);
-    }
-}
-
 // A twin shows its kg figure; nought or empty shows nothing.
 Variant TwinValue(const Variant& kg) {
     return kg.IsNull() || kg.AsInt() == 0 ? Variant() : kg;
@@ -240,6 +234,8 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
         }
     }
     AddKeyAndPeriod(k, "sak");
+    CarryStocks("tbl_salg_beh_afgroede_detail", "f_sad_beholdn_slut_kg", "f_sad_beholdn_start_kg",
+                {"f_sad_niveau", "f_sad_afp_id", "f_sad_toerstof_pct"}, Contents);
 }
 
 TdmSalgBeholdningAfgroeder::~TdmSalgBeholdningAfgroeder() {
@@ -298,25 +294,6 @@ TKonsFigures TdmSalgBeholdningAfgroeder::ComputeKons() {
         }
     }
     return figures;
-}
-
-void TdmSalgBeholdningAfgroeder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_salg_beh_afgroede_detail",
-             "f_sad_id",
-             "f_sad_per_id",
-             "f_sad_opr_id",
-             "f_sad_beholdn_slut_kg",
-             "f_sad_beholdn_start_kg",
-             {"f_sad_niveau", "f_sad_afp_id", "f_sad_toerstof_pct"},
-             1};
-    for (const char* col : Contents) {
-        c.copied.push_back(col);
-    }
-    Carry(c, periodeId, forrigePeriodeId);
-}
-
-void TdmSalgBeholdningAfgroeder::SletBeholdningerPeriode(int periodeId) {
-    CutLinks("tbl_salg_beh_afgroede_detail", "f_sad_opr_id", "f_sad_per_id", periodeId);
 }
 
 } // namespace kv

@@ -139,16 +139,8 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
     TField& sumFe = Design(s.AddField<TIntegerField>("f_sgs_solgt_maengde_fe"), "Solgt, FE", 70, "#####", 1);
     TField& sumAe = Design(s.AddField<TIntegerField>("cf_sgs_solgt_maengde_ae", TFieldKind::fkCalculated),
                            "Solgt, ae", 70, "###,##", 1);
-    sumFe.OnChange = [&sumAe](TField& f) {
-        if (!SameValue(sumAe.Value(), f.Value())) {
-            sumAe.SetValue(f.Value());
-        }
-    };
-    sumAe.OnChange = [&sumFe](TField& f) {
-        if (!SameValue(sumFe.Value(), f.Value())) {
-            sumFe.SetValue(f.Value());
-        }
-    };
+    sumFe.OnChange = [&sumAe](TField& f) { SetIfDiffers(sumAe, f.Value()); };
+    sumAe.OnChange = [&sumFe](TField& f) { SetIfDiffers(sumFe, f.Value()); };
     for (int i = 0; i < 7; ++i) {
         const std::string name = "f_sgs_kg_" + NutrientSymbols()[i];
         Design(s.AddField<TIntegerField>(name), std::string("Indhold, kg|") + Symbols[i], 55,
@@ -172,6 +164,8 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
         }
     }
     AddKeyAndPeriod(k, "sgk");
+    CarryStocks("tbl_salg_beh_grovfoder_detail", "f_sgd_slut_beholdn_fe", "f_sgd_start_beholdn_fe",
+                {"f_sgd_niveau", "f_sgd_fdm_id", "f_sgd_kg_ts_pr_fe"}, Contents);
 }
 
 TdmSalgBeholdningGrovfoder::~TdmSalgBeholdningGrovfoder() {
@@ -234,25 +228,6 @@ TKonsFigures TdmSalgBeholdningGrovfoder::ComputeKons() {
         }
     }
     return figures;
-}
-
-void TdmSalgBeholdningGrovfoder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_salg_beh_grovfoder_detail",
-             "f_sgd_id",
-             "f_sgd_per_id",
-             "f_sgd_opr_id",
-             "f_sgd_slut_beholdn_fe",
-             "f_sgd_start_beholdn_fe",
-             {"f_sgd_niveau", "f_sgd_fdm_id", "f_sgd_kg_ts_pr_fe"},
-             1};
-    for (const char* col : Contents) {
-        c.copied.push_back(col);
-    }
-    Carry(c, periodeId, forrigePeriodeId);
-}
-
-void TdmSalgBeholdningGrovfoder::SletBeholdningerPeriode(int periodeId) {
-    CutLinks("tbl_salg_beh_grovfoder_detail", "f_sgd_opr_id", "f_sgd_per_id", periodeId);
 }
 
 } // namespace kv

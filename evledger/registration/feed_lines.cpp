@@ -16,12 +16,6 @@ bool Differs(const TField& f, const Variant& v) {
     return !SameValue(f.Value(), v);
 }
 
-void SetIfDiffers(TField& f, const Variant& v) {
-    if (Differs(f, v)) {
-        f.SetValue(v);
-    }
-}
-
 } // namespace
 
 const std::vector<std::string>& NutrientSymbols() {
@@ -259,6 +253,25 @@ void TFeedArea::Carry(const TCarry& c, int periodeId, int forrigePeriodeId) {
     });
     if (Detail.cds.Active()) {
         Detail.cds.Close();
+    }
+}
+
+void TFeedArea::CarryStocks(const std::string& table, const std::string& end, const std::string& start,
+                            std::vector<std::string> copied, std::span<const char* const> contents) {
+    copied.insert(copied.end(), contents.begin(), contents.end());
+    carry_ = {table, "f_" + tag_ + "_id", "f_" + tag_ + "_per_id", "f_" + tag_ + "_opr_id", end,
+              start, std::move(copied)};
+}
+
+void TFeedArea::HentBeholdninger(int periodeId, int forrigePeriodeId) {
+    if (KeepsStocks()) {
+        Carry(carry_, periodeId, forrigePeriodeId);
+    }
+}
+
+void TFeedArea::SletBeholdningerPeriode(int periodeId) {
+    if (KeepsStocks()) {
+        CutLinks(carry_.table, carry_.link, carry_.period, periodeId);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ const std::vector<std::string>& NutrientSymbols();
 enum TFeedNorm { fnDryMatter, fnDmPerFe, fnProtein, fnP, fnK, fnMg, fnS, fnCu, fnZn, fnCount };
 
 class TFeedArea : public TRegistrationArea {
+public:
+    // An area that keeps stocks (CarryStocks) carries them and cuts the carried lines loose.
+    bool KeepsStocks() const override { return !carry_.table.empty(); }
+    void HentBeholdninger(int periodeId, int forrigePeriodeId) override;
+    void SletBeholdningerPeriode(int periodeId) override;
+
 protected:
     // feedColumn is the line's feed id ("f_<tag>_fdm_id" when empty).
     TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
@@ -54,14 +61,11 @@ protected:
     static TKonsFigures Fed(const std::vector<int64_t>& bought, const std::vector<int64_t>& start,
                             const std::vector<int64_t>& end, const std::string& prefix);
 
-    // The carry-over of one table: the previous period's end stock (at least minimum) into the
-    // start stock of the line carried from it, with the copied columns; one transaction.
-    struct TCarry {
-        std::string table, id, period, link, end, start;
-        std::vector<std::string> copied;
-        double minimum = 1;
-    };
-    void Carry(const TCarry& c, int periodeId, int forrigePeriodeId);
+    // Makes the area one that keeps stocks: a line's end column (at least 1) is carried into
+    // the start column of the Detail table's line carried from it (f_<tag>_opr_id), with the
+    // copied columns and the contents.
+    void CarryStocks(const std::string& table, const std::string& end, const std::string& start,
+                     std::vector<std::string> copied, std::span<const char* const> contents);
     void CutLinks(const std::string& table, const std::string& link, const std::string& period,
                   int periodeId);
 
@@ -117,7 +121,16 @@ protected:
     const std::string feedColumn_;
 
 private:
+    // The carry-over of one table: the previous period's end stock (at least minimum) into the
+    // start stock of the line carried from it, with the copied columns; one transaction.
+    struct TCarry {
+        std::string table, id, period, link, end, start;
+        std::vector<std::string> copied;
+        double minimum = 1;
+    };
+    void Carry(const TCarry& c, int periodeId, int forrigePeriodeId);
     TNutrientNorms feeds_;
+    TCarry carry_;
 };
 
 } // namespace kv
