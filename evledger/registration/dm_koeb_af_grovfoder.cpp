@@ -123,20 +123,7 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
         CalcFeAmounts(ds);
         CalcPercentOfDm(ds, {Contents, Contents + 5}, {PctOfDm, PctOfDm + 5});
     };
-    d.AfterOpen = [this](TDataSet&) {
-        actCheckUkendtFodermiddelLaast();
-        actCheckFelter();
-    };
-    d.AfterScroll = [this](TDataSet&) {
-        actCheckFelter();
-        actCheckUkendtFodermiddelLaast();
-    };
-    auto newRecord = d.OnNewRecord;
-    d.OnNewRecord = [this, newRecord](TDataSet& ds) {
-        newRecord(ds);
-        actCheckFelter();
-        actCheckUkendtFodermiddelLaast();
-    };
+    CheckLines({"f_kgd_indkoebt_maengde_fe", "f_kgd_beholdning_start_fe", "f_kgd_beholdning_slut_fe"}, true);
 
     TClientDataSet& s = KoebAfGrovfoderSum.cds;
     WireSum(KoebAfGrovfoderSum, "tbl_koeb_beh_grovfoder_sum", "kgs");
@@ -212,12 +199,6 @@ void TdmKoebAfGrovfoder::actBasisVaerdi() {
     if (EditLineNaming("f_kgd_fdm_id")) {
         CopyNorm(false);
     }
-}
-
-void TdmKoebAfGrovfoder::actCheckFelter() {
-    TClientDataSet& d = Detail.cds;
-    RequireOneOfThree(d.FieldByName("f_kgd_indkoebt_maengde_fe"), d.FieldByName("f_kgd_beholdning_start_fe"),
-                      d.FieldByName("f_kgd_beholdning_slut_fe"));
 }
 
 TKonsFigures TdmKoebAfGrovfoder::ComputeKons() {

@@ -19,7 +19,6 @@ public:
     TClientDataSet& cdsKoebAfGrovfoderKons = Kons.cds;
 
     void actBasisVaerdi();
-    void actCheckFelter();
 
 protected:
     TKonsFigures ComputeKons() override;

@@ -115,26 +115,13 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
             ds.FieldByName(std::string("cf_kfd_") + stem + "_ton").SetValue(kg);
         }
     };
-    d.AfterOpen = [this](TDataSet&) {
-        actCheckUkendtFodermiddelLaast();
-        actCheckFelter();
-    };
-    d.AfterScroll = [this](TDataSet&) {
-        actCheckFelter();
-        actCheckUkendtFodermiddelLaast();
-    };
     // A line read from an older file may hold only some forms of its contents.
     d.AfterEdit = [this](TDataSet&) {
         if (!Restoring()) {
             contents_->FillEmpty();
         }
     };
-    auto newRecord = d.OnNewRecord;
-    d.OnNewRecord = [this, newRecord](TDataSet& ds) {
-        newRecord(ds);
-        actCheckFelter();
-        actCheckUkendtFodermiddelLaast();
-    };
+    CheckLines({"f_kfd_indkoebt_maengde_kg", "f_kfd_beholdning_start_kg", "f_kfd_beholdning_slut_kg"}, true);
 
     TClientDataSet& s = KoebBeholdningFoderHalmSum.cds;
     WireSum(KoebBeholdningFoderHalmSum, "tbl_koeb_beh_foder_halm_sum", "kfs");
@@ -228,12 +215,6 @@ void TdmKoebBeholdningFoderHalm::actBasisVaerdi() {
     if (EditLineNaming("f_kfd_fdm_id")) {
         CopyNorm(false);
     }
-}
-
-void TdmKoebBeholdningFoderHalm::actCheckFelter() {
-    TClientDataSet& d = Detail.cds;
-    RequireOneOfThree(d.FieldByName("f_kfd_indkoebt_maengde_kg"), d.FieldByName("f_kfd_beholdning_start_kg"),
-                      d.FieldByName("f_kfd_beholdning_slut_kg"));
 }
 
 TKonsFigures TdmKoebBeholdningFoderHalm::ComputeKons() {

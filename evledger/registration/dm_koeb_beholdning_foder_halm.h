@@ -23,7 +23,6 @@ public:
 
     // The line's dry matter and contents back to its feed's norm values.
     void actBasisVaerdi();
-    void actCheckFelter();
 
 protected:
     TKonsFigures ComputeKons() override;

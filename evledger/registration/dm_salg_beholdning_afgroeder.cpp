@@ -176,7 +176,6 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
     d.OnNewRecord = [this, newRecord](TDataSet& ds) {
         newRecord(ds);
         ds.FieldByName("f_sad_opr_id").SetAsInteger(0);
-        actCheckFelter();
     };
     auto opening = d.BeforeOpen;
     d.BeforeOpen = [this, opening](TDataSet& ds) {
@@ -190,8 +189,7 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
         }
         closing(ds);
     };
-    d.AfterOpen = [this](TDataSet&) { actCheckFelter(); };
-    d.AfterScroll = [this](TDataSet&) { actCheckFelter(); };
+    CheckLines({Quantities[0][0], Quantities[1][0], Quantities[2][0]}, false);
 
     TClientDataSet& s = SalgBeholdningAfgroederSum.cds;
     WireSum(SalgBeholdningAfgroederSum, "tbl_salg_beh_afgroede_sum", "sas");
@@ -264,12 +262,6 @@ void TdmSalgBeholdningAfgroeder::actBasisVaerdi() {
     if (EditLineNaming("f_sad_afp_id")) {
         CopyNorm();
     }
-}
-
-void TdmSalgBeholdningAfgroeder::actCheckFelter() {
-    TClientDataSet& d = Detail.cds;
-    RequireOneOfThree(d.FieldByName(Quantities[0][0]), d.FieldByName(Quantities[1][0]),
-                      d.FieldByName(Quantities[2][0]));
 }
 
 TKonsFigures TdmSalgBeholdningAfgroeder::ComputeKons() {

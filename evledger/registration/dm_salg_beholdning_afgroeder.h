@@ -21,7 +21,6 @@ public:
     TClientDataSet& cdsSalgBeholdningAfgroederKons = Kons.cds;
 
     void actBasisVaerdi();
-    void actCheckFelter();
 
 protected:
     TKonsFigures ComputeKons() override;

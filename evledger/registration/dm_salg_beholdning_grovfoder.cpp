@@ -124,13 +124,7 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
         CalcFeAmounts(ds);
         CalcPercentOfDm(ds, {Contents, Contents + 5}, {PctOfDm, PctOfDm + 5});
     };
-    d.AfterOpen = [this](TDataSet&) { actCheckFelter(); };
-    d.AfterScroll = [this](TDataSet&) { actCheckFelter(); };
-    auto newRecord = d.OnNewRecord;
-    d.OnNewRecord = [this, newRecord](TDataSet& ds) {
-        newRecord(ds);
-        actCheckFelter();
-    };
+    CheckLines({FeFields[0], FeFields[1], FeFields[2]}, false);
 
     TClientDataSet& s = SalgBeholdningGrovfoderSum.cds;
     WireSum(SalgBeholdningGrovfoderSum, "tbl_salg_beh_grovfoder_sum", "sgs");
@@ -200,11 +194,6 @@ void TdmSalgBeholdningGrovfoder::actBasisVaerdi() {
     if (EditLineNaming("f_sgd_fdm_id")) {
         CopyNorm(false);
     }
-}
-
-void TdmSalgBeholdningGrovfoder::actCheckFelter() {
-    TClientDataSet& d = Detail.cds;
-    RequireOneOfThree(d.FieldByName(FeFields[0]), d.FieldByName(FeFields[1]), d.FieldByName(FeFields[2]));
 }
 
 TKonsFigures TdmSalgBeholdningGrovfoder::ComputeKons() {

@@ -3,6 +3,7 @@
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
+#include "evledger/shell/field_rules.h"
 #include "evledger/shell/field_tags.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -164,6 +165,39 @@ void TFeedArea::actCheckUkendtFodermiddelLaast() {
     const bool typed = !feed.IsNull() && feed.AsInt() == -1;
     name.Tag = typed ? UnlockFieldTag(name.Tag) : LockFieldTag(name.Tag);
     name.Required = typed;
+}
+
+void TFeedArea::actCheckFelter() {
+    if (quantities_[0].empty()) {
+        return;
+    }
+    TClientDataSet& d = Detail.cds;
+    RequireOneOfThree(d.FieldByName(quantities_[0]), d.FieldByName(quantities_[1]),
+                      d.FieldByName(quantities_[2]));
+}
+
+void TFeedArea::CheckLines(std::array<std::string, 3> quantities, bool typedName) {
+    quantities_ = std::move(quantities);
+    auto name = [this, typedName] {
+        if (typedName) {
+            actCheckUkendtFodermiddelLaast();
+        }
+    };
+    TClientDataSet& d = Detail.cds;
+    d.AfterOpen = [this, name](TDataSet&) {
+        name();
+        actCheckFelter();
+    };
+    d.AfterScroll = [this, name](TDataSet&) {
+        actCheckFelter();
+        name();
+    };
+    auto newRecord = d.OnNewRecord;
+    d.OnNewRecord = [this, name, newRecord](TDataSet& ds) {
+        newRecord(ds);
+        actCheckFelter();
+        name();
+    };
 }
 
 TKonsFigures TFeedArea::Fed(const std::vector<int64_t>& bought, const std::vector<int64_t>& start,

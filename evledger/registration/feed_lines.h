@@ -3,6 +3,7 @@
 // nutrient totals of the three stock families and the carry-over of end stocks.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -28,6 +29,9 @@ public:
     bool KeepsStocks() const override { return !carry_.table.empty(); }
     void HentBeholdninger(int periodeId, int forrigePeriodeId) override;
     void SletBeholdningerPeriode(int periodeId) override;
+    // One of the line's three quantities (CheckLines) must be given; an area that names none
+    // requires none.
+    virtual void actCheckFelter();
 
 protected:
     // feedColumn is the line's feed id ("f_<tag>_fdm_id" when empty).
@@ -54,6 +58,9 @@ protected:
 
     // The name field is editable and required only for the feed typed by hand.
     void actCheckUkendtFodermiddelLaast();
+    // A line read, scrolled to or made is checked for one of the quantities (actCheckFelter)
+    // and, with typedName, for the name of a feed typed by hand.
+    void CheckLines(std::array<std::string, 3> quantities, bool typedName);
 
     // One nutrient total: the rounded value, checked to fit the Kons row.
     static int64_t Whole(double value, const std::string& field) { return KonsInteger(value, field); }
@@ -131,6 +138,7 @@ private:
     void Carry(const TCarry& c, int periodeId, int forrigePeriodeId);
     TNutrientNorms feeds_;
     TCarry carry_;
+    std::array<std::string, 3> quantities_;
 };
 
 } // namespace kv
