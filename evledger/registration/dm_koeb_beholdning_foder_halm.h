@@ -29,7 +29,6 @@ protected:
 
 private:
     void CopyNorm(bool withName);
-    void WireTwins(TField& kg, TField& hkg, TField& ton, bool check);
     std::unique_ptr<TFeedContents> contents_;
 };
 

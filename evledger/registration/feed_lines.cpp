@@ -504,6 +504,52 @@ void TFeedArea::AddFeAmount(const TFeAmount& a) {
     }
 }
 
+void TFeedArea::WireKgTwins(TField& kg, TField& hkg, TField& ton, bool checkQuantities) {
+    kg.OnChange = [this, &hkg, &ton, checkQuantities](TField& f) {
+        for (TField* t : {&hkg, &ton}) {
+            if (!Restoring() && !SameValue(t->Value(), f.Value())) {
+                t->SetValue(f.Value());
+            }
+        }
+        // Also while a refused line is put back: its quantities decide what it requires.
+        if (checkQuantities) {
+            actCheckFelter();
+        }
+    };
+    for (TField* t : {&hkg, &ton}) {
+        t->OnChange = [this, &kg](TField& f) {
+            if (!Restoring() && !SameValue(kg.Value(), f.Value())) {
+                kg.SetValue(f.Value());
+            }
+        };
+    }
+}
+
+std::vector<TFeedContent> TFeedArea::AddContentForms(std::span<const char* const> perKgDm,
+                                                     std::span<const char* const> perKgProduct,
+                                                     const std::string& pctCaption, int mgWidth) {
+    TClientDataSet& d = Detail.cds;
+    const char* const captions[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
+    auto format = [](std::size_t i) { return i == 0 ? "###0,#" : i >= 5 ? "#####0,#" : "##0,#"; };
+    for (std::size_t i = 0; i < 7; ++i) {
+        Design(d.AddField<TFloatField>(perKgDm[i]),
+               std::string(i >= 5 ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + captions[i], 55,
+               format(i), 1);
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+        Design(d.AddField<TFloatField>(perKgProduct[i]),
+               std::string(i >= 5 ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") + captions[i],
+               i >= 5 ? mgWidth : 55, format(i), 1);
+    }
+    std::vector<TFeedContent> forms;
+    for (std::size_t i = 0; i < 7; ++i) {
+        const std::string pct = "f_" + tag_ + "_procent_af_vare_" + NutrientSymbols()[i];
+        Design(d.AddField<TFloatField>(pct), pctCaption + captions[i], 55, "###,##", 0);
+        forms.push_back({perKgDm[i], perKgProduct[i], pct, i >= 5});
+    }
+    return forms;
+}
+
 void TFeedArea::FeAmountsFromPerFe() {
     TClientDataSet& d = Detail.cds;
     const TField& perFe = d.FieldByName(perFeField_);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "evledger/registration/feed_contents.h"
 #include "evledger/registration/nutrient_norms.h"
 #include "evledger/registration/registration_area.h"
 
@@ -106,6 +107,15 @@ protected:
     void FeAmountsFromPerFe();
     // OnCalcFields: every unit of each amount from its FE.
     void CalcFeAmounts(TDataSet& ds);
+    // A kg field and its hkg and t twins, which hold the same whole number of kg and keep each
+    // other; with checkQuantities a kg change checks the line's quantities (actCheckFelter).
+    void WireKgTwins(TField& kg, TField& hkg, TField& ton, bool checkQuantities);
+    // The contents of a line in their three forms, seven nutrients each: per kg dry matter, per
+    // kg product (the trace elements' columns mgWidth wide) and percent of the product
+    // (f_<tag>_procent_af_vare_<n>, captioned pctCaption); returns the forms for TFeedContents.
+    std::vector<TFeedContent> AddContentForms(std::span<const char* const> perKgDm,
+                                              std::span<const char* const> perKgProduct,
+                                              const std::string& pctCaption, int mgWidth);
     // Called after an amount's FE changed (the required-one-of rule).
     virtual void QuantityChanged(TField& fe) { (void)fe; }
     // Grams per kg DM and their percent-of-DM twins (g / 10) keep each other; a gram change and a
