@@ -159,13 +159,9 @@ TKonsFigures TdmFoderOpfodret::ComputeKons() {
     TKonsFigures figures;
     for (int i = 0; i < 7; ++i) {
         const std::string field = "f_fok_kg_" + NutrientSymbols()[i];
-        int64_t v = KonsInteger(AggregateOrZero(std::string("agKg") + Symbols[i]), field);
-        if (i == 0) {
-            v = KonsInteger(double(v) / 6.25, field);
-        }
-        v = KonsInteger(double(v) +
-                            double(KonsInteger(AggregateOrZero(s, std::string("agKg") + Symbols[i]), field)),
-                        field);
+        const int64_t v = NutrientTotal(AggregateOrZero(std::string("agKg") + Symbols[i]),
+                                        AggregateOrZero(s, std::string("agKg") + Symbols[i]), i == 0,
+                                        {.proteinWholeFirst = true, .nitrogenWholeBeforeSum = true}, field);
         figures.push_back({field, Figure(field, Variant::Int(v))});
     }
     return figures;

@@ -209,16 +209,10 @@ TKonsFigures TdmKoebAfGrovfoder::ComputeKons() {
     for (int f = 0; f < 3; ++f) {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefixes[f] + NutrientSymbols()[i];
-            // The protein sum is rounded to whole kg before it becomes N.
-            int64_t v = KonsInteger(AggregateOrZero(std::string(Families[f]) + Symbols[i]), field);
-            if (i == 0) {
-                v = KonsInteger(double(v) / 6.25, field);
-            }
-            if (f == 0) {
-                v = KonsInteger(double(v) + double(KonsInteger(
-                                                AggregateOrZero(s, std::string("ag") + Symbols[i]), field)),
-                                field);
-            }
+            const int64_t v = NutrientTotal(
+                AggregateOrZero(std::string(Families[f]) + Symbols[i]),
+                f == 0 ? std::optional(AggregateOrZero(s, std::string("ag") + Symbols[i])) : std::nullopt,
+                i == 0, {.proteinWholeFirst = true, .nitrogenWholeBeforeSum = true}, field);
             family[f].push_back(v);
             figures.push_back({field, Figure(field, Variant::Int(v))});
         }

@@ -181,15 +181,12 @@ TKonsFigures TdmKoebBeholdningFoderHalm::ComputeKons() {
     for (int f = 0; f < 3; ++f) {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefixes[f] + NutrientSymbols()[i];
-            double v = lines ? AggregateOrZero(std::string(Families[f][0]) + AggregateSymbols[i]) : 0.0;
-            if (i == 0) {
-                v /= 6.25; // kg protein to kg N
-            }
-            int64_t whole = KonsInteger(v, field);
-            if (f == 0 && !s.IsEmpty()) {
-                whole += KonsInteger(AggregateOrZero(s, std::string("ag") + AggregateSymbols[i]), field);
-            }
-            family[f].push_back(KonsInteger(double(whole), field));
+            family[f].push_back(NutrientTotal(
+                lines ? AggregateOrZero(std::string(Families[f][0]) + AggregateSymbols[i]) : 0.0,
+                f == 0 && !s.IsEmpty()
+                    ? std::optional(AggregateOrZero(s, std::string("ag") + AggregateSymbols[i]))
+                    : std::nullopt,
+                i == 0, {.proteinWholeFirst = false, .nitrogenWholeBeforeSum = true}, field));
             figures.push_back({field, Figure(field, Variant::Int(family[f].back()))});
         }
     }

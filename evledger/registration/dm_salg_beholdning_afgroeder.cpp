@@ -272,16 +272,11 @@ TKonsFigures TdmSalgBeholdningAfgroeder::ComputeKons() {
     for (int f = 0; f < 3; ++f) {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefixes[f] + NutrientSymbols()[i];
-            int64_t v = KonsInteger(AggregateOrZero(std::string(Families[f]) + Symbols[i]), field);
-            if (i == 0) {
-                v = KonsInteger(double(v) / 6.25, field); // kg protein to kg N
-            }
-            if (f == 0) {
-                v = KonsInteger(
-                    double(v) +
-                        double(KonsInteger(AggregateOrZero(s, std::string("agSolg_") + Symbols[i]), field)),
-                    field);
-            }
+            const int64_t v =
+                NutrientTotal(AggregateOrZero(std::string(Families[f]) + Symbols[i]),
+                              f == 0 ? std::optional(AggregateOrZero(s, std::string("agSolg_") + Symbols[i]))
+                                     : std::nullopt,
+                              i == 0, {.proteinWholeFirst = true, .nitrogenWholeBeforeSum = true}, field);
             figures.push_back({field, Figure(field, Variant::Int(v))});
         }
     }

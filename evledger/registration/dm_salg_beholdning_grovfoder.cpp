@@ -205,15 +205,10 @@ TKonsFigures TdmSalgBeholdningGrovfoder::ComputeKons() {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefixes[f] + NutrientSymbols()[i];
             const std::string ag = std::string(Families[f]) + Symbols[i];
-            // Each aggregate is whole kg first; the Detail's protein becomes N.
-            double v = double(KonsInteger(AggregateOrZero(ag), field));
-            if (i == 0) {
-                v /= 6.25;
-            }
-            if (f == 0) {
-                v += double(KonsInteger(AggregateOrZero(s, ag), field));
-            }
-            figures.push_back({field, Figure(field, Variant::Int(KonsInteger(v, field)))});
+            const int64_t v = NutrientTotal(
+                AggregateOrZero(ag), f == 0 ? std::optional(AggregateOrZero(s, ag)) : std::nullopt, i == 0,
+                {.proteinWholeFirst = true, .nitrogenWholeBeforeSum = false}, field);
+            figures.push_back({field, Figure(field, Variant::Int(v))});
         }
     }
     return figures;

@@ -11,6 +11,7 @@
 
 #include "evledger/registration/feed_contents.h"
 #include "evledger/registration/nutrient_norms.h"
+#include "evledger/registration/nutrient_total.h"
 #include "evledger/registration/registration_area.h"
 
 namespace kv {
