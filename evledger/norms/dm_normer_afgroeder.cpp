@@ -2,136 +2,69 @@
 #include "evledger/norms/dm_normer_afgroeder.h"
 
 #include "evledger/norms/dm_normer_andet.h"
+#include "evledger/norms/norm_table_kinds.h"
+#include "evledger/norms/nutrient_columns.h"
 #include "evledger/shell/dataset_helpers.h"
 
 namespace kv {
 
-namespace {
-
-const char* kNutrients[] = {"n", "p", "k", "mg", "s", "cu", "zn"};
-const char* kNutrientLabels[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
-
-void AlfaAndLevel(TNormTable& t, const std::string& nameField) {
-    t.cds.AddIndex("idx_alfa", nameField);
-    t.cds.AddIndex("idx_niveau", "f_" + t.Def().ColumnTag + "_niv_id;" + nameField);
-}
-
-} // namespace
-
 TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNormerAndet& andet)
-    : NormAfgroeder(db, ctx,
-                    {.Stem = "NormAfgroeder",
-                     .Table = "tbl_norm_afgroeder",
-                     .ColumnTag = "afg",
-                     .OrderBy = "f_afg_afgroede",
-                     .IdLabel = "Afgroede ID"},
-                    &andet.cdsNormNiveau),
+    : NormAfgroeder(
+          db, ctx,
+          LevelledNorms({"NormAfgroeder", "tbl_norm_afgroeder", "afg"}, "f_afg_afgroede", "Afgroede ID"),
+          &andet.cdsNormNiveau),
       NormAfgroedeprodukter(db, ctx,
-                            {.Stem = "NormAfgroedeprodukter",
-                             .Table = "tbl_norm_afgroedeprodukter",
-                             .ColumnTag = "afp",
-                             .OrderBy = "f_afp_afgroedeprodukt",
-                             .IdLabel = "Afgrødeprodukt ID"},
+                            LevelledNorms({"NormAfgroedeprodukter", "tbl_norm_afgroedeprodukter", "afp"},
+                                          "f_afp_afgroedeprodukt", "Afgrødeprodukt ID"),
                             &andet.cdsNormNiveau),
       NormDeposition(db, ctx,
-                     {.Stem = "NormDeposition",
-                      .Table = "tbl_norm_deposition",
-                      .ColumnTag = "dep",
-                      .OrderBy = "f_dep_gruppenr",
-                      .Levels = TNormLevels::NationalOnly,
-                      .DeclaredReadOnly = true,
-                      .ClearLockOnNew = true,
-                      .IdLabel = "Deposition ID",
-                      .IdTag = 10000001},
+                     NationalNorms({"NormDeposition", "tbl_norm_deposition", "dep"}, "f_dep_gruppenr",
+                                   "Deposition ID", {[](TNormTableDef& d) { d.IdTag = 10000001; }}),
                      &andet.cdsNormNiveau),
       NormGoednnormAfgroede(db, ctx,
-                            {.Stem = "NormGoednnormAfgroede",
-                             .Table = "tbl_norm_goednnorm_afgroede",
-                             .ColumnTag = "gna",
-                             .Levels = TNormLevels::NationalOnly,
-                             .DeclaredReadOnly = true,
-                             .ClearLockOnNew = true,
-                             .StartRequired = false,
-                             .LevelIdRequired = false,
-                             .IdLabel = "Gødningsnorm afgrøde ID"},
+                            NationalNorms({"NormGoednnormAfgroede", "tbl_norm_goednnorm_afgroede", "gna"}, {},
+                                          "Gødningsnorm afgrøde ID", {StartAndLevelOptional}),
                             &andet.cdsNormNiveau),
       NormHandelsgoedning(db, ctx,
-                          {.Stem = "NormHandelsgoedning",
-                           .Table = "tbl_norm_handelsgoedning",
-                           .ColumnTag = "han",
-                           .OrderBy = "f_han_handelsgoedning",
-                           .IdLabel = "Handelsgoedning ID"},
+                          LevelledNorms({"NormHandelsgoedning", "tbl_norm_handelsgoedning", "han"},
+                                        "f_han_handelsgoedning", "Handelsgoedning ID"),
                           &andet.cdsNormNiveau),
       NormJordtype(db, ctx,
-                   {.Stem = "NormJordtype",
-                    .Table = "tbl_norm_jordtype",
-                    .ColumnTag = "jrd",
-                    .OrderBy = "f_jrd_jb_nr",
-                    .Levels = TNormLevels::NationalOnly,
-                    .DeclaredReadOnly = true,
-                    .IdLabel = "Jordtype ID"},
+                   NationalNorms({"NormJordtype", "tbl_norm_jordtype", "jrd"}, "f_jrd_jb_nr", "Jordtype ID",
+                                 {LevelKeptLocked}),
                    &andet.cdsNormNiveau),
-      NormKvaelstoffiksAfgrType(db, ctx,
-                                {.Stem = "NormKvaelstoffiksAfgrType",
-                                 .Table = "tbl_norm_kvaelstoffiks_afgr_type",
-                                 .ColumnTag = "kvat",
-                                 .Levels = TNormLevels::None,
-                                 .PeriodFilter = false},
-                                nullptr),
+      NormKvaelstoffiksAfgrType(
+          db, ctx, UnlevelledList({"NormKvaelstoffiksAfgrType", "tbl_norm_kvaelstoffiks_afgr_type", "kvat"}),
+          nullptr),
       NormKvaelstoffiksAfgr(db, ctx,
-                            {.Stem = "NormKvaelstoffiksAfgr",
-                             .Table = "tbl_norm_kvaelstoffiks_afgr",
-                             .ColumnTag = "kva",
-                             .OrderBy = "f_kva_afgroede",
-                             .IdLabel = "Kvælstoffikserende afgrøde ID",
-                             .EndTag = 10000011},
+                            LevelledNorms({"NormKvaelstoffiksAfgr", "tbl_norm_kvaelstoffiks_afgr", "kva"},
+                                          "f_kva_afgroede", "Kvælstoffikserende afgrøde ID",
+                                          {[](TNormTableDef& d) { d.EndTag = 10000011; }}),
                             &andet.cdsNormNiveau),
-      NormGoedningsnormgruppe(db, ctx,
-                              {.Stem = "NormGoedningsnormgruppe",
-                               .Table = "tbl_norm_goedningsnormgruppe",
-                               .ColumnTag = "gdn",
-                               .OrderBy = "f_gdn_goedningsnormgruppe",
-                               .Levels = TNormLevels::NationalOnly,
-                               .DeclaredReadOnly = true,
-                               .IdLabel = "Gødningsnormgruppe ID"},
-                              &andet.cdsNormNiveau),
+      NormGoedningsnormgruppe(
+          db, ctx,
+          NationalNorms({"NormGoedningsnormgruppe", "tbl_norm_goedningsnormgruppe", "gdn"},
+                        "f_gdn_goedningsnormgruppe", "Gødningsnormgruppe ID", {LevelKeptLocked}),
+          &andet.cdsNormNiveau),
       NormKvaelstofoverskud(db, ctx,
-                            {.Stem = "NormKvaelstofoverskud",
-                             .Table = "tbl_norm_kvaelstofoverskud",
-                             .ColumnTag = "kvo",
-                             .Levels = TNormLevels::NationalOnly,
-                             .DeclaredReadOnly = true,
-                             .ClearLockOnNew = true,
-                             .IdLabel = "Kvælstofoverskud ID"},
+                            NationalNorms({"NormKvaelstofoverskud", "tbl_norm_kvaelstofoverskud", "kvo"}, {},
+                                          "Kvælstofoverskud ID"),
                             &andet.cdsNormNiveau),
       NormSproejtemiddel(db, ctx,
-                         {.Stem = "NormSproejtemiddel",
-                          .Table = "tbl_norm_sproejtemiddel",
-                          .ColumnTag = "spr",
-                          .OrderBy = "f_spr_handelsnavn",
-                          .IdLabel = "Sprøjtemiddel ID"},
+                         LevelledNorms({"NormSproejtemiddel", "tbl_norm_sproejtemiddel", "spr"},
+                                       "f_spr_handelsnavn", "Sprøjtemiddel ID"),
                          &andet.cdsNormNiveau),
-      NormUdsaed(db, ctx,
-                 {.Stem = "NormUdsaed",
-                  .Table = "tbl_norm_udsaed",
-                  .ColumnTag = "uds",
-                  .OrderBy = "f_uds_udsaed",
-                  .IdLabel = "Udsæd ID"},
+      NormUdsaed(db, ctx, LevelledNorms({"NormUdsaed", "tbl_norm_udsaed", "uds"}, "f_uds_udsaed", "Udsæd ID"),
                  &andet.cdsNormNiveau),
       NormVandingsvand(db, ctx,
-                       {.Stem = "NormVandingsvand",
-                        .Table = "tbl_norm_vandingsvand",
-                        .ColumnTag = "van",
-                        .DeclaredReadOnly = true,
-                        .IdLabel = "Vandingsvand ID"},
+                       LevelledNorms({"NormVandingsvand", "tbl_norm_vandingsvand", "van"}, {},
+                                     "Vandingsvand ID", {AdministratorsOnly}),
                        &andet.cdsNormNiveau),
-      NormMaaltalGlyphosatmidler(db, ctx,
-                                 {.Stem = "NormMaaltalGlyphosatmidler",
-                                  .Table = "tbl_norm_maaltal_glyphosatmidler",
-                                  .ColumnTag = "mgm",
-                                  .Levels = TNormLevels::None,
-                                  .AutoNumberId = true},
-                                 nullptr) {
+      NormMaaltalGlyphosatmidler(
+          db, ctx,
+          UnlevelledRows({"NormMaaltalGlyphosatmidler", "tbl_norm_maaltal_glyphosatmidler", "mgm"},
+                         {[](TNormTableDef& d) { d.AutoNumberId = true; }}),
+          nullptr) {
     TDataSet& units = andet.cdsNormEnheder;
     TDataSet& texts = andet.cdsNormTekster;
 
@@ -156,16 +89,7 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
     TField& afpDm = TNormTable::Require(afp.Real("f_afp_toerstofprocent", "Tørstof %", "#0,#"),
                                         "Tørstof % skal udfyldes");
     afpDm.MaxValue = 100;
-    std::vector<TField*> afpStored;
-    afpStored.push_back(&afp.Real("f_afp_gr_protein_pr_kg_ts", "Indhold, g pr kg TS|Protein", "##0,#"));
-    for (int i = 1; i < 5; ++i) {
-        afpStored.push_back(&afp.Real(std::string("f_afp_gr_") + kNutrients[i] + "_pr_kg_ts",
-                                      std::string("Indhold, g pr kg TS|") + kNutrientLabels[i], "##0,#"));
-    }
-    for (int i = 5; i < 7; ++i) {
-        afpStored.push_back(&afp.Real(std::string("f_afp_mg_") + kNutrients[i] + "_pr_kg_ts",
-                                      std::string("Indhold, mg pr kg TS|") + kNutrientLabels[i], "##0,#"));
-    }
+    const std::vector<TField*> afpStored = ContentsPerKgDryMatter(afp, "##0,#", true);
     std::vector<TField*> afpProduct;
     afpProduct.push_back(&afp.Calc("cf_afp_gr_protein_pr_kg_vare", TFieldType::ftFloat,
                                    "Indhold, g pr kg vare|Protein", "####,#"));
@@ -191,7 +115,7 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
         afp.Calc("cf_afp_protein_pct_af_vare", TFieldType::ftFloat, "% af vare|Protein", "###,#");
     afpPctProduct.MaxValue = 100;
     afp.Finish();
-    AlfaAndLevel(afp, "f_afp_afgroedeprodukt");
+    AlfaAndLevelIndexes(afp, "f_afp_afgroedeprodukt");
     std::vector<TContentForms> afpForms;
     for (std::size_t i = 0; i < 7; ++i) {
         afpForms.push_back(
@@ -233,16 +157,11 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
     // Mineral fertilisers.
     TNormTable& han = NormHandelsgoedning;
     TNormTable::Require(han.Str("f_han_handelsgoedning", 50, "Navn"), "Navn skal udfyldes");
-    for (int i = 0; i < 7; ++i) {
-        TField& f = han.Real(std::string("f_han_") + kNutrients[i] + "_pct",
-                             std::string("Procentvis indhold|") + kNutrientLabels[i],
-                             i < 5    ? "#0,#"
-                             : i == 5 ? "#0,###"
-                                      : "0,###");
-        f.MaxValue = i < 5 ? 99.9 : i == 5 ? 99.999 : 9.999;
-    }
+    PercentContents(han, 0, 5, "#0,#", 99.9);
+    PercentContents(han, 5, 6, "#0,###", 99.999);
+    PercentContents(han, 6, 7, "0,###", 9.999);
     han.Finish();
-    AlfaAndLevel(han, "f_han_handelsgoedning");
+    AlfaAndLevelIndexes(han, "f_han_handelsgoedning");
 
     // Soil types.
     TNormTable& jrd = NormJordtype;
@@ -287,7 +206,7 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
         f.ReadOnly = true;
     }
     kva.Finish();
-    AlfaAndLevel(kva, "f_kva_afgroede");
+    AlfaAndLevelIndexes(kva, "f_kva_afgroede");
     kva.CloseAlso.push_back(&units);
     kva.CloseAlso.push_back(&texts);
 
@@ -345,14 +264,10 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
     TNormTable& uds = NormUdsaed;
     TNormTable::Require(uds.Str("f_uds_udsaed", 50, "Navn"), "Navn skal udfyldes");
     uds.Real("f_uds_toerstof_pct", "Tørstof %", "##,#");
-    for (int i = 0; i < 7; ++i) {
-        uds.Real(std::string(i < 5 ? "f_uds_gr_" : "f_uds_mg_") + kNutrients[i] + "_pr_kg_ts",
-                 std::string(i < 5 ? "Indhold, g pr kg TS|" : "Indhold, mg pr kg TS|") + kNutrientLabels[i],
-                 "##0,#");
-    }
+    ContentsPerKgDryMatter(uds, "##0,#", false);
     uds.Int("f_uds_prodgrennr", "Prod. gren").Visible = false;
     uds.Finish();
-    AlfaAndLevel(uds, "f_uds_udsaed");
+    AlfaAndLevelIndexes(uds, "f_uds_udsaed");
 
     // Irrigation water.
     TNormTable& van = NormVandingsvand;

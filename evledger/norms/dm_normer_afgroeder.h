@@ -17,8 +17,6 @@ class TdmNormerAndet;
 class TdmNormerAfgroeder : public TEvInstance {
 public:
     TdmNormerAfgroeder(TDAODatabase& dbEvNormer, TEvSession& context, TdmNormerAndet& andet);
-    TdmNormerAfgroeder(const TdmNormerAfgroeder&) = delete;
-    TdmNormerAfgroeder& operator=(const TdmNormerAfgroeder&) = delete;
 
     TNormTable NormAfgroeder;
     TNormTable NormAfgroedeprodukter;

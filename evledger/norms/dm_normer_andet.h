@@ -16,8 +16,6 @@ class TdmNormerAfgroeder;
 class TdmNormerAndet : public TEvInstance {
 public:
     TdmNormerAndet(TDAODatabase& dbEvNormer, TEvSession& context);
-    TdmNormerAndet(const TdmNormerAndet&) = delete;
-    TdmNormerAndet& operator=(const TdmNormerAndet&) = delete;
 
     // The crop module, whose deposition rows the municipalities look up; completes the
     // municipalities' dataset (once).

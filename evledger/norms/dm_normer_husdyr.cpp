@@ -2,28 +2,13 @@
 #include "evledger/norms/dm_normer_husdyr.h"
 
 #include "evledger/norms/dm_normer_andet.h"
+#include "evledger/norms/norm_table_kinds.h"
+#include "evledger/norms/nutrient_columns.h"
 #include "evledger/shell/dataset_helpers.h"
 
 namespace kv {
 
 namespace {
-
-const char* kNutrients[] = {"n", "p", "k", "mg", "s", "cu", "zn"};
-const char* kNutrientLabels[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
-
-void AlfaAndLevel(TNormTable& t, const std::string& nameField) {
-    t.cds.AddIndex("idx_alfa", nameField);
-    t.cds.AddIndex("idx_niveau", "f_" + t.Def().ColumnTag + "_niv_id;" + nameField);
-}
-
-// Percent contents of the seven nutrients (from index `from`), as the product tables hold them.
-void PercentContents(TNormTable& t, int from, const char* format, double max) {
-    for (int i = from; i < 7; ++i) {
-        t.Real("f_" + t.Def().ColumnTag + "_" + kNutrients[i] + "_pct",
-               std::string("Procentvis indhold|") + kNutrientLabels[i], format)
-            .MaxValue = max;
-    }
-}
 
 // Opens a look-up dataset with the rows of the current period (every row on the norm pages).
 void OpenForPeriod(TNormTable& t) {
@@ -36,98 +21,47 @@ void OpenForPeriod(TNormTable& t) {
 } // namespace
 
 TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAndet& andet)
-    : NormGoedningsgruppe(db, ctx,
-                          {.Stem = "NormGoedningsgruppe",
-                           .Table = "tbl_norm_goedningsgruppe",
-                           .ColumnTag = "gdg",
-                           .Levels = TNormLevels::None,
-                           .PeriodFilter = false,
-                           .IdLabel = "Gødningsgruppe ID"},
-                          nullptr),
-      NormHusdyrart(db, ctx,
-                    {.Stem = "NormHusdyrart",
-                     .Table = "tbl_norm_husdyrart",
-                     .ColumnTag = "hsa",
-                     .Levels = TNormLevels::NationalOnly,
-                     .DeclaredReadOnly = true,
-                     .ClearLockOnNew = true,
-                     .StartMessage = "",
-                     .IdLabel = "Husdyrart ID"},
-                    &andet.cdsNormNiveau),
+    : NormGoedningsgruppe(
+          db, ctx,
+          UnlevelledList({"NormGoedningsgruppe", "tbl_norm_goedningsgruppe", "gdg"}, {}, "Gødningsgruppe ID"),
+          nullptr),
+      NormHusdyrart(
+          db, ctx,
+          NationalNorms({"NormHusdyrart", "tbl_norm_husdyrart", "hsa"}, {}, "Husdyrart ID", {NoStartMessage}),
+          &andet.cdsNormNiveau),
       NormOrganiskGoedning(db, ctx,
-                           {.Stem = "NormOrganiskGoedning",
-                            .Table = "tbl_norm_organisk_goedntype",
-                            .ColumnTag = "org",
-                            .OrderBy = "f_org_goedning",
-                            .IdLabel = "Organisk goedning ID"},
+                           LevelledNorms({"NormOrganiskGoedning", "tbl_norm_organisk_goedntype", "org"},
+                                         "f_org_goedning", "Organisk goedning ID"),
                            &andet.cdsNormNiveau),
       NormFodermiddel(db, ctx,
-                      {.Stem = "NormFodermiddel",
-                       .Table = "tbl_norm_fodermiddel",
-                       .ColumnTag = "fdm",
-                       .StartMessage = "",
-                       .IdLabel = "Fodermiddel ID",
-                       .UnfilterAfterClose = true},
+                      LevelledNorms({"NormFodermiddel", "tbl_norm_fodermiddel", "fdm"}, {}, "Fodermiddel ID",
+                                    {NoStartMessage, UnfilteredAfterClose}),
                       &andet.cdsNormNiveau),
       NormStaldsystem(db, ctx,
-                      {.Stem = "NormStaldsystem",
-                       .Table = "tbl_norm_staldsystem",
-                       .ColumnTag = "sta",
-                       .Levels = TNormLevels::NationalOnly,
-                       .DeclaredReadOnly = true,
-                       .ClearLockOnNew = true,
-                       .IdLabel = "Staldsystem ID"},
+                      NationalNorms({"NormStaldsystem", "tbl_norm_staldsystem", "sta"}, {}, "Staldsystem ID"),
                       &andet.cdsNormNiveau),
-      NormHusdyrartStaldsystem(db, ctx,
-                               {.Stem = "NormHusdyrartStaldsystem",
-                                .Table = "tbl_norm_husdyrart_tbl_norm_staldsystem",
-                                .ColumnTag = "hsasta",
-                                .Levels = TNormLevels::NationalOnly,
-                                .DeclaredReadOnly = true,
-                                .ClearLockOnNew = true,
-                                .NewRowToday = true,
-                                .IdLabel = ""},
-                               &andet.cdsNormNiveau),
-      NormStroelse(db, ctx,
-                   {.Stem = "NormStroelse",
-                    .Table = "tbl_norm_stroelse",
-                    .ColumnTag = "str",
-                    .OrderBy = "f_str_stroelse",
-                    .IdLabel = "Stroelse ID"},
-                   &andet.cdsNormNiveau),
-      NormFoderhalm(db, ctx,
-                    {.Stem = "NormFoderhalm",
-                     .Table = "tbl_norm_foderhalm",
-                     .ColumnTag = "fdh",
-                     .OrderBy = "f_fdh_art",
-                     .IdLabel = "Foderhalm ID"},
-                    &andet.cdsNormNiveau),
-      NormAeg(db, ctx,
-              {.Stem = "NormAeg",
-               .Table = "tbl_norm_aeg",
-               .ColumnTag = "aeg",
-               .OrderBy = "f_aeg_art",
-               .IdLabel = "Aeg ID"},
+      NormHusdyrartStaldsystem(
+          db, ctx,
+          NationalNorms({"NormHusdyrartStaldsystem", "tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta"}, {},
+                        "", {[](TNormTableDef& d) { d.NewRowToday = true; }}),
+          &andet.cdsNormNiveau),
+      NormStroelse(
+          db, ctx,
+          LevelledNorms({"NormStroelse", "tbl_norm_stroelse", "str"}, "f_str_stroelse", "Stroelse ID"),
+          &andet.cdsNormNiveau),
+      NormFoderhalm(
+          db, ctx, LevelledNorms({"NormFoderhalm", "tbl_norm_foderhalm", "fdh"}, "f_fdh_art", "Foderhalm ID"),
+          &andet.cdsNormNiveau),
+      NormAeg(db, ctx, LevelledNorms({"NormAeg", "tbl_norm_aeg", "aeg"}, "f_aeg_art", "Aeg ID"),
               &andet.cdsNormNiveau),
-      NormMaelk(db, ctx,
-                {.Stem = "NormMaelk",
-                 .Table = "tbl_norm_maelk",
-                 .ColumnTag = "mlk",
-                 .OrderBy = "f_mlk_art",
-                 .IdLabel = "Maelk ID"},
+      NormMaelk(db, ctx, LevelledNorms({"NormMaelk", "tbl_norm_maelk", "mlk"}, "f_mlk_art", "Maelk ID"),
                 &andet.cdsNormNiveau),
       NormHusdyr(db, ctx,
-                 {.Stem = "NormHusdyr",
-                  .Table = "tbl_norm_husdyr",
-                  .ColumnTag = "hsd",
-                  .OrderBy = "f_hsd_husdyr",
-                  .IdLabel = "Husdyr ID"},
+                 LevelledNorms({"NormHusdyr", "tbl_norm_husdyr", "hsd"}, "f_hsd_husdyr", "Husdyr ID"),
                  &andet.cdsNormNiveau),
       NormHusdyrStaldsystemBesaetning(db, ctx,
-                                      {.Stem = "NormHusdyrStaldsystemBesaetning",
-                                       .Table = "tbl_norm_husdyrart_tbl_norm_staldsystem",
-                                       .ColumnTag = "sta",
-                                       .Levels = TNormLevels::None},
+                                      UnlevelledRows({"NormHusdyrStaldsystemBesaetning",
+                                                      "tbl_norm_husdyrart_tbl_norm_staldsystem", "sta"}),
                                       nullptr) {
     TNormTable* texts = &andet.NormTekster;
 
@@ -158,9 +92,9 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
                  std::string("Indhold, kg pr DE ab dyr|") + kNutrientLabels[i],
                  i < 5 ? "####0,###" : "###0,###");
     }
-    PercentContents(hsa, 0, "#0,##", 100);
+    PercentContents(hsa, 0, 7, "#0,##", 100);
     hsa.Finish();
-    AlfaAndLevel(hsa, "f_hsa_husdyrart");
+    AlfaAndLevelIndexes(hsa, "f_hsa_husdyrart");
     hsa.cds.SetIndexName("idx_alfa");
     hsa.CloseAlso.push_back(&texts->cds);
     hsa.OpenQuery = [this, texts] {
@@ -184,7 +118,7 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     org.Int("f_org_n_virkning_aar1_pct", "N virkningsprocent|År 1", "###").MaxValue = 100;
     org.Int("f_org_n_virkning_aar2_pct", "N virkningsprocent|År 2", "###").MaxValue = 100;
     org.Finish();
-    AlfaAndLevel(org, "f_org_goedning");
+    AlfaAndLevelIndexes(org, "f_org_goedning");
     org.CloseAlso.push_back(&gdg.cds);
     org.OpenQuery = [this] {
         if (!NormGoedningsgruppe.cds.Active()) {
@@ -317,12 +251,7 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     TNormTable::Require(str.Str("f_str_stroelse", 50, "Navn"), "Navn skal udfyldes");
     TNormTable::Require(str.Real("f_str_toerstof_pct", "Tørstof %", "#0,#"), "Tørstof % skal udfyldes")
         .MaxValue = 100;
-    str.Real("f_str_gr_protein_pr_kg_ts", "Indhold, g pr kg TS|Protein", "##0,#");
-    for (int i = 1; i < 7; ++i) {
-        str.Real(std::string(i < 5 ? "f_str_gr_" : "f_str_mg_") + kNutrients[i] + "_pr_kg_ts",
-                 std::string(i < 5 ? "Indhold, g pr kg TS|" : "Indhold, mg pr kg TS|") + kNutrientLabels[i],
-                 "##0,#");
-    }
+    ContentsPerKgDryMatter(str, "##0,#", true);
     str.Finish();
 
     // Feed straw.
@@ -332,27 +261,27 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     fdh.Real("f_fdh_protein1_pct_af_ts", "Procentvis indhold af TS|Protein 1", "#0,#").MaxValue = 100;
     fdh.Real("f_fdh_protein2_pct_af_ts", "Procentvis indhold af TS|Protein 2", "#0,#").MaxValue = 100;
     fdh.Finish();
-    AlfaAndLevel(fdh, "f_fdh_art");
+    AlfaAndLevelIndexes(fdh, "f_fdh_art");
 
     // Eggs, milk, animals.
     TNormTable& aeg = NormAeg;
     TNormTable::Require(aeg.Str("f_aeg_art", 50, "Art"), "Art skal udfyldes");
     aeg.Real("f_aeg_n_pct", "Procentvis indhold|N", "#0,##").MaxValue = 99.99;
-    PercentContents(aeg, 1, "0,###", 9.999);
+    PercentContents(aeg, 1, 7, "0,###", 9.999);
     aeg.Finish();
-    AlfaAndLevel(aeg, "f_aeg_art");
+    AlfaAndLevelIndexes(aeg, "f_aeg_art");
 
     TNormTable& mlk = NormMaelk;
     TNormTable::Require(mlk.Str("f_mlk_art", 50, "Art", 11), "Art skal udfyldes");
-    PercentContents(mlk, 1, "0,###", 100);
+    PercentContents(mlk, 1, 7, "0,###", 100);
     mlk.Finish();
-    AlfaAndLevel(mlk, "f_mlk_art");
+    AlfaAndLevelIndexes(mlk, "f_mlk_art");
 
     TNormTable& hsd = NormHusdyr;
     TNormTable::Require(hsd.Str("f_hsd_husdyr", 50, "Navn", 11), "Navn skal udfyldes");
-    PercentContents(hsd, 0, "0,###", 9.999);
+    PercentContents(hsd, 0, 7, "0,###", 9.999);
     hsd.Finish();
-    AlfaAndLevel(hsd, "f_hsd_husdyr");
+    AlfaAndLevelIndexes(hsd, "f_hsd_husdyr");
 
     TNormTable& besaetning = NormHusdyrStaldsystemBesaetning;
     besaetning.qry.SetSQL(

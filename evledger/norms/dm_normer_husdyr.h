@@ -16,8 +16,6 @@ class TdmNormerAndet;
 class TdmNormerHusdyr : public TEvInstance {
 public:
     TdmNormerHusdyr(TDAODatabase& dbEvNormer, TEvSession& context, TdmNormerAndet& andet);
-    TdmNormerHusdyr(const TdmNormerHusdyr&) = delete;
-    TdmNormerHusdyr& operator=(const TdmNormerHusdyr&) = delete;
 
     TNormTable NormGoedningsgruppe;
     TNormTable NormHusdyrart;

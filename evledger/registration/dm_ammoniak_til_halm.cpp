@@ -9,12 +9,6 @@ namespace kv {
 
 namespace {
 
-void SetIfDiffers(TField& f, const Variant& v) {
-    if (!SameValue(f.Value(), v)) {
-        f.SetValue(v);
-    }
-}
-
 // The kg field and its hkg and t twins hold one whole number.
 void WireTwins(TClientDataSet& ds, const std::string& kg, const std::string& hkg, const std::string& ton) {
     TField& k = ds.FieldByName(kg);

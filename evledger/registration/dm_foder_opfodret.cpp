@@ -14,7 +14,6 @@ const char* const ProductContents[] = {
 const char* const BoughtContents[] = {
     "f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_ts",  "f_kfd_gr_k_pr_kg_ts", "f_kfd_gr_mg_pr_kg_ts",
     "f_kfd_gr_s_pr_kg_ts",      "f_kfd_mg_cu_pr_kg_ts", "f_kfd_mg_zn_pr_kg_ts"};
-const char* const Labels[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
 const char* const Symbols[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 
 double OrZero(const Variant& v) {
@@ -38,35 +37,11 @@ TdmFoderOpfodret::TdmFoderOpfodret(TDAODatabase& dbEvEjendom, TEvSession& sessio
                          "Mængde, hkg", 70, "######,##", 1);
     TField& ton = Design(d.AddField<TIntegerField>("cf_fod_opfodret_maengde_ton", TFieldKind::fkCalculated),
                          "Mængde, ton", 70, "#####,###", 1);
-    WireTwins(kg, hkg, ton);
+    WireKgTwins(kg, hkg, ton, false);
     TField& dm = Design(d.AddField<TFloatField>("f_fod_toerstofprocent"), "Tørstof %", 55, "##0,#", 1);
     dm.Required = true;
     dm.ConstraintErrorMessage = "Tørstof % skal indtastes";
-    for (int i = 0; i < 7; ++i) {
-        const bool mg = i >= 5;
-        Design(d.AddField<TFloatField>(DmContents[i]),
-               std::string(mg ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + Labels[i], 55,
-               i == 0 ? "###0,#"
-               : mg   ? "#####0,#"
-                      : "##0,#",
-               1);
-    }
-    for (int i = 0; i < 7; ++i) {
-        const bool mg = i >= 5;
-        Design(d.AddField<TFloatField>(ProductContents[i]),
-               std::string(mg ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") + Labels[i],
-               mg ? 57 : 55,
-               i == 0 ? "###0,#"
-               : mg   ? "#####0,#"
-                      : "##0,#",
-               1);
-    }
-    std::vector<TFeedContent> forms;
-    for (int i = 0; i < 7; ++i) {
-        const std::string pct = "f_fod_procent_af_vare_" + NutrientSymbols()[i];
-        Design(d.AddField<TFloatField>(pct), std::string("% i vare|") + Labels[i], 55, "###,##", 0);
-        forms.push_back({DmContents[i], ProductContents[i], pct, i >= 5});
-    }
+    const std::vector<TFeedContent> forms = AddContentForms(DmContents, ProductContents, "% i vare|", 57);
     AddFeedKeys(false);
     for (int i = 0; i < 7; ++i) {
         AddAggregate(d, std::string("agKg") + Symbols[i],
@@ -132,7 +107,7 @@ TdmFoderOpfodret::TdmFoderOpfodret(TDAODatabase& dbEvEjendom, TEvSession& sessio
     TField& sumTon =
         Design(s.AddField<TIntegerField>("cf_fos_opfodret_maengde_ton", TFieldKind::fkCalculated),
                "Mængde, ton", 70, "#####,###", 1);
-    WireTwins(sumKg, sumHkg, sumTon);
+    WireKgTwins(sumKg, sumHkg, sumTon, false);
     for (int i = 0; i < 7; ++i) {
         const std::string name = "f_fos_kg_" + NutrientSymbols()[i];
         Design(s.AddField<TIntegerField>(name), std::string("Indhold, kg|") + Symbols[i], 55, "#####", 1);
@@ -160,23 +135,6 @@ TdmFoderOpfodret::~TdmFoderOpfodret() {
     contents_.reset();
 }
 
-void TdmFoderOpfodret::WireTwins(TField& kg, TField& hkg, TField& ton) {
-    kg.OnChange = [this, &hkg, &ton](TField& f) {
-        for (TField* t : {&hkg, &ton}) {
-            if (!Restoring() && !SameValue(t->Value(), f.Value())) {
-                t->SetValue(f.Value());
-            }
-        }
-    };
-    for (TField* t : {&hkg, &ton}) {
-        t->OnChange = [this, &kg](TField& f) {
-            if (!Restoring() && !SameValue(kg.Value(), f.Value())) {
-                kg.SetValue(f.Value());
-            }
-        };
-    }
-}
-
 void TdmFoderOpfodret::CopyNorm() {
     TClientDataSet& d = Detail.cds;
     const TNutrientNorms::TRow* norm = FeedNorm(d.FieldByName("f_fod_fdm_id").Value());
@@ -201,13 +159,9 @@ TKonsFigures TdmFoderOpfodret::ComputeKons() {
     TKonsFigures figures;
     for (int i = 0; i < 7; ++i) {
         const std::string field = "f_fok_kg_" + NutrientSymbols()[i];
-        int64_t v = KonsInteger(AggregateOrZero(std::string("agKg") + Symbols[i]), field);
-        if (i == 0) {
-            v = KonsInteger(double(v) / 6.25, field);
-        }
-        v = KonsInteger(double(v) +
-                            double(KonsInteger(AggregateOrZero(s, std::string("agKg") + Symbols[i]), field)),
-                        field);
+        const int64_t v = NutrientTotal(AggregateOrZero(std::string("agKg") + Symbols[i]),
+                                        AggregateOrZero(s, std::string("agKg") + Symbols[i]), i == 0,
+                                        {.proteinWholeFirst = true, .nitrogenWholeBeforeSum = true}, field);
         figures.push_back({field, Figure(field, Variant::Int(v))});
     }
     return figures;

@@ -31,7 +31,6 @@ protected:
 
 private:
     void CopyNorm();
-    void WireTwins(TField& kg, TField& hkg, TField& ton);
     std::unique_ptr<TFeedContents> contents_;
 };
 

@@ -18,16 +18,6 @@ const char* const PctOfDm[] = {"cf_kgd_pct_n_ts", "cf_kgd_pct_p_ts", "cf_kgd_pct
 const char* const Symbols[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 const char* const Families[] = {"agIndkoebt_", "agStart_", "agSlut_"};
 
-bool Differs(const TField& f, const Variant& v) {
-    return !SameValue(f.Value(), v);
-}
-
-void SetIfDiffers(TField& f, const Variant& v) {
-    if (Differs(f, v)) {
-        f.SetValue(v);
-    }
-}
-
 } // namespace
 
 TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& session,
@@ -133,20 +123,7 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
         CalcFeAmounts(ds);
         CalcPercentOfDm(ds, {Contents, Contents + 5}, {PctOfDm, PctOfDm + 5});
     };
-    d.AfterOpen = [this](TDataSet&) {
-        actCheckUkendtFodermiddelLaast();
-        actCheckFelter();
-    };
-    d.AfterScroll = [this](TDataSet&) {
-        actCheckFelter();
-        actCheckUkendtFodermiddelLaast();
-    };
-    auto newRecord = d.OnNewRecord;
-    d.OnNewRecord = [this, newRecord](TDataSet& ds) {
-        newRecord(ds);
-        actCheckFelter();
-        actCheckUkendtFodermiddelLaast();
-    };
+    CheckLines({"f_kgd_indkoebt_maengde_fe", "f_kgd_beholdning_start_fe", "f_kgd_beholdning_slut_fe"}, true);
 
     TClientDataSet& s = KoebAfGrovfoderSum.cds;
     WireSum(KoebAfGrovfoderSum, "tbl_koeb_beh_grovfoder_sum", "kgs");
@@ -186,6 +163,9 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     id.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
     id.Visible = false;
     k.AddField<TIntegerField>("f_kgk_periode_id").Visible = false;
+    CarryStocks("tbl_koeb_beh_grovfoder_detail", "f_kgd_beholdning_slut_fe", "f_kgd_beholdning_start_fe",
+                {"f_kgd_niveau", "f_kgd_fdm_id", "f_kgd_ukendt_foderblanding", "f_kgd_kg_ts_pr_fe"},
+                Contents);
 }
 
 TdmKoebAfGrovfoder::~TdmKoebAfGrovfoder() {
@@ -221,12 +201,6 @@ void TdmKoebAfGrovfoder::actBasisVaerdi() {
     }
 }
 
-void TdmKoebAfGrovfoder::actCheckFelter() {
-    TClientDataSet& d = Detail.cds;
-    RequireOneOfThree(d.FieldByName("f_kgd_indkoebt_maengde_fe"), d.FieldByName("f_kgd_beholdning_start_fe"),
-                      d.FieldByName("f_kgd_beholdning_slut_fe"));
-}
-
 TKonsFigures TdmKoebAfGrovfoder::ComputeKons() {
     const TClientDataSet& s = KoebAfGrovfoderSum.cds;
     const char* const prefixes[] = {"f_kgk_kg_", "f_kgk_beholdn_start_kg_", "f_kgk_beholdn_slut_kg_"};
@@ -235,16 +209,10 @@ TKonsFigures TdmKoebAfGrovfoder::ComputeKons() {
     for (int f = 0; f < 3; ++f) {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefixes[f] + NutrientSymbols()[i];
-            // The protein sum is rounded to whole kg before it becomes N.
-            int64_t v = KonsInteger(AggregateOrZero(std::string(Families[f]) + Symbols[i]), field);
-            if (i == 0) {
-                v = KonsInteger(double(v) / 6.25, field);
-            }
-            if (f == 0) {
-                v = KonsInteger(double(v) + double(KonsInteger(
-                                                AggregateOrZero(s, std::string("ag") + Symbols[i]), field)),
-                                field);
-            }
+            const int64_t v = NutrientTotal(
+                AggregateOrZero(std::string(Families[f]) + Symbols[i]),
+                f == 0 ? std::optional(AggregateOrZero(s, std::string("ag") + Symbols[i])) : std::nullopt,
+                i == 0, {.proteinWholeFirst = true, .nitrogenWholeBeforeSum = true}, field);
             family[f].push_back(v);
             figures.push_back({field, Figure(field, Variant::Int(v))});
         }
@@ -253,25 +221,6 @@ TKonsFigures TdmKoebAfGrovfoder::ComputeKons() {
         figures.push_back({fed.Field, Figure(fed.Field, fed.Value)});
     }
     return figures;
-}
-
-void TdmKoebAfGrovfoder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_koeb_beh_grovfoder_detail",
-             "f_kgd_id",
-             "f_kgd_per_id",
-             "f_kgd_opr_id",
-             "f_kgd_beholdning_slut_fe",
-             "f_kgd_beholdning_start_fe",
-             {"f_kgd_niveau", "f_kgd_fdm_id", "f_kgd_ukendt_foderblanding", "f_kgd_kg_ts_pr_fe"},
-             1};
-    for (const char* col : Contents) {
-        c.copied.push_back(col);
-    }
-    Carry(c, periodeId, forrigePeriodeId);
-}
-
-void TdmKoebAfGrovfoder::SletBeholdningerPeriode(int periodeId) {
-    CutLinks("tbl_koeb_beh_grovfoder_detail", "f_kgd_opr_id", "f_kgd_per_id", periodeId);
 }
 
 } // namespace kv

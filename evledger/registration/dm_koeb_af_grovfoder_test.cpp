@@ -24,6 +24,16 @@ protected:
     double F(const std::string& f) { return D().FieldByName(f).AsFloat(); }
 };
 
+TEST_F(FeedAreasRoughageBought, TheProteinSumIsWholeKgBeforeItBecomesN) {
+    Open();
+    // 18 FE silage hold 3.24 kg protein: 3 whole kg are 0.48 kg N, 0 kg; as summed it would be 1.
+    D().Append();
+    D().FieldByName("f_kgd_fdm_id").SetAsInteger(Silage);
+    D().FieldByName("f_kgd_indkoebt_maengde_fe").SetAsInteger(18);
+    D().Post();
+    EXPECT_EQ(Kons("f_kgk_kg_n").AsInt(), 0);
+}
+
 TEST_F(FeedAreasRoughageBought, FeedUnitsBecomeNutrientsThroughTheDryMatterPerFeedUnit) {
     Open();
     EXPECT_EQ(Kons("f_kgk_kg_n").AsInt(), 0); // opening stores a row of zeros

@@ -13,7 +13,6 @@ const char* const DmContents[] = {"f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_
 const char* const ProductContents[] = {
     "f_kfd_gr_n_pr_kg_vare", "f_kfd_gr_p_pr_kg_vare",  "f_kfd_gr_k_pr_kg_vare", "f_kfd_gr_mg_pr_kg_vare",
     "f_kfd_gr_s_pr_kg_vare", "f_kfd_gr_cu_pr_kg_vare", "f_kfd_gr_zn_pr_kg_vare"};
-const char* const Labels[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
 // The three stock families: the aggregate prefix and the quantity of each.
 const char* const Families[][2] = {{"agIndkoebt_", "f_kfd_indkoebt_maengde_kg"},
                                    {"agStart_", "f_kfd_beholdning_start_kg"},
@@ -52,38 +51,16 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
     TField* endHkg = twin("beholdning_slut", "hkg", "Beholdning, hkg|Slut", "######,##", 60);
     TField* startTon = twin("beholdning_start", "ton", "Beholdning, ton|Start", "#####,###", 60);
     TField* endTon = twin("beholdning_slut", "ton", "Beholdning, ton|Slut", "#####,###", 60);
-    WireTwins(*bought, *boughtHkg, *boughtTon, true);
-    WireTwins(*start, *startHkg, *startTon, true);
-    WireTwins(*end, *endHkg, *endTon, true);
+    WireKgTwins(*bought, *boughtHkg, *boughtTon, true);
+    WireKgTwins(*start, *startHkg, *startTon, true);
+    WireKgTwins(*end, *endHkg, *endTon, true);
     TField& dm = Design(d.AddField<TFloatField>("f_kfd_toerstof_pct"), "Tørstof %", 55, "##0,#", 1);
     dm.Required = true;
     dm.ConstraintErrorMessage = "Tørstof % skal indtastes";
     dm.MinValue = 0;
     dm.MaxValue = 100;
-    for (int i = 0; i < 7; ++i) {
-        const bool mg = i >= 5;
-        Design(d.AddField<TFloatField>(DmContents[i]),
-               std::string(mg ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + Labels[i], 55,
-               i == 0 ? "###0,#"
-               : mg   ? "#####0,#"
-                      : "##0,#",
-               1);
-    }
-    for (int i = 0; i < 7; ++i) {
-        const bool mg = i >= 5;
-        Design(d.AddField<TFloatField>(ProductContents[i]),
-               std::string(mg ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") + Labels[i], 55,
-               i == 0 ? "###0,#"
-               : mg   ? "#####0,#"
-                      : "##0,#",
-               1);
-    }
-    std::vector<TFeedContent> forms;
-    for (int i = 0; i < 7; ++i) {
-        const std::string pct = "f_kfd_procent_af_vare_" + NutrientSymbols()[i];
-        Design(d.AddField<TFloatField>(pct), std::string("Indhold, % af vare|") + Labels[i], 55, "###,##", 0);
-        forms.push_back({DmContents[i], ProductContents[i], pct, i >= 5});
-    }
+    const std::vector<TFeedContent> forms =
+        AddContentForms(DmContents, ProductContents, "Indhold, % af vare|", 55);
     AddFeedKeys();
     for (const auto& [prefix, q] : Families) {
         for (int i = 0; i < 7; ++i) {
@@ -115,26 +92,13 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
             ds.FieldByName(std::string("cf_kfd_") + stem + "_ton").SetValue(kg);
         }
     };
-    d.AfterOpen = [this](TDataSet&) {
-        actCheckUkendtFodermiddelLaast();
-        actCheckFelter();
-    };
-    d.AfterScroll = [this](TDataSet&) {
-        actCheckFelter();
-        actCheckUkendtFodermiddelLaast();
-    };
     // A line read from an older file may hold only some forms of its contents.
     d.AfterEdit = [this](TDataSet&) {
         if (!Restoring()) {
             contents_->FillEmpty();
         }
     };
-    auto newRecord = d.OnNewRecord;
-    d.OnNewRecord = [this, newRecord](TDataSet& ds) {
-        newRecord(ds);
-        actCheckFelter();
-        actCheckUkendtFodermiddelLaast();
-    };
+    CheckLines({"f_kfd_indkoebt_maengde_kg", "f_kfd_beholdning_start_kg", "f_kfd_beholdning_slut_kg"}, true);
 
     TClientDataSet& s = KoebBeholdningFoderHalmSum.cds;
     WireSum(KoebBeholdningFoderHalmSum, "tbl_koeb_beh_foder_halm_sum", "kfs");
@@ -148,7 +112,7 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
     TField& sumTon =
         Design(s.AddField<TIntegerField>("cf_kfs_indkoebt_maengde_ton", TFieldKind::fkCalculated),
                "Mængde, ton", 70, "#####,###", 1);
-    WireTwins(sumKg, sumHkg, sumTon, false);
+    WireKgTwins(sumKg, sumHkg, sumTon, false);
     for (int i = 0; i < 7; ++i) {
         const std::string name = "f_kfs_kg_" + NutrientSymbols()[i] + "_ialt";
         Design(s.AddField<TIntegerField>(name), std::string("Indhold, kg|") + AggregateSymbols[i], 55,
@@ -175,33 +139,14 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
         }
     }
     AddKeyAndPeriod(k, "kfk");
+    CarryStocks("tbl_koeb_beh_foder_halm_detail", "f_kfd_beholdning_slut_kg", "f_kfd_beholdning_start_kg",
+                {"f_kfd_niveau", "f_kfd_fdm_id", "f_kfd_ukendt_foderblanding", "f_kfd_toerstof_pct"},
+                DmContents);
 }
 
 TdmKoebBeholdningFoderHalm::~TdmKoebBeholdningFoderHalm() {
     StoreAsItStands(KoebBeholdningFoderHalmSum.cds);
     contents_.reset();
-}
-
-void TdmKoebBeholdningFoderHalm::WireTwins(TField& kg, TField& hkg, TField& ton, bool check) {
-    // A twin holds the same whole number of kg as its kg field; the grid shows it in hkg or t.
-    kg.OnChange = [this, &hkg, &ton, check](TField& f) {
-        for (TField* t : {&hkg, &ton}) {
-            if (!Restoring() && !SameValue(t->Value(), f.Value())) {
-                t->SetValue(f.Value());
-            }
-        }
-        // Also while a refused line is put back: its quantities decide what it requires.
-        if (check) {
-            actCheckFelter();
-        }
-    };
-    for (TField* t : {&hkg, &ton}) {
-        t->OnChange = [this, &kg](TField& f) {
-            if (!Restoring() && !SameValue(kg.Value(), f.Value())) {
-                kg.SetValue(f.Value());
-            }
-        };
-    }
 }
 
 void TdmKoebBeholdningFoderHalm::CopyNorm(bool withName) {
@@ -227,12 +172,6 @@ void TdmKoebBeholdningFoderHalm::actBasisVaerdi() {
     }
 }
 
-void TdmKoebBeholdningFoderHalm::actCheckFelter() {
-    TClientDataSet& d = Detail.cds;
-    RequireOneOfThree(d.FieldByName("f_kfd_indkoebt_maengde_kg"), d.FieldByName("f_kfd_beholdning_start_kg"),
-                      d.FieldByName("f_kfd_beholdning_slut_kg"));
-}
-
 TKonsFigures TdmKoebBeholdningFoderHalm::ComputeKons() {
     TClientDataSet& s = KoebBeholdningFoderHalmSum.cds;
     const bool lines = !Detail.cds.IsEmpty();
@@ -242,15 +181,12 @@ TKonsFigures TdmKoebBeholdningFoderHalm::ComputeKons() {
     for (int f = 0; f < 3; ++f) {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefixes[f] + NutrientSymbols()[i];
-            double v = lines ? AggregateOrZero(std::string(Families[f][0]) + AggregateSymbols[i]) : 0.0;
-            if (i == 0) {
-                v /= 6.25; // kg protein to kg N
-            }
-            int64_t whole = KonsInteger(v, field);
-            if (f == 0 && !s.IsEmpty()) {
-                whole += KonsInteger(AggregateOrZero(s, std::string("ag") + AggregateSymbols[i]), field);
-            }
-            family[f].push_back(KonsInteger(double(whole), field));
+            family[f].push_back(NutrientTotal(
+                lines ? AggregateOrZero(std::string(Families[f][0]) + AggregateSymbols[i]) : 0.0,
+                f == 0 && !s.IsEmpty()
+                    ? std::optional(AggregateOrZero(s, std::string("ag") + AggregateSymbols[i]))
+                    : std::nullopt,
+                i == 0, {.proteinWholeFirst = false, .nitrogenWholeBeforeSum = true}, field));
             figures.push_back({field, Figure(field, Variant::Int(family[f].back()))});
         }
     }
@@ -258,25 +194,6 @@ TKonsFigures TdmKoebBeholdningFoderHalm::ComputeKons() {
         figures.push_back({fed.Field, Figure(fed.Field, fed.Value)});
     }
     return figures;
-}
-
-void TdmKoebBeholdningFoderHalm::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_koeb_beh_foder_halm_detail",
-             "f_kfd_id",
-             "f_kfd_per_id",
-             "f_kfd_opr_id",
-             "f_kfd_beholdning_slut_kg",
-             "f_kfd_beholdning_start_kg",
-             {"f_kfd_niveau", "f_kfd_fdm_id", "f_kfd_ukendt_foderblanding", "f_kfd_toerstof_pct"},
-             1};
-    for (const char* col : DmContents) {
-        c.copied.push_back(col);
-    }
-    Carry(c, periodeId, forrigePeriodeId);
-}
-
-void TdmKoebBeholdningFoderHalm::SletBeholdningerPeriode(int periodeId) {
-    CutLinks("tbl_koeb_beh_foder_halm_detail", "f_kfd_opr_id", "f_kfd_per_id", periodeId);
 }
 
 } // namespace kv

@@ -21,22 +21,14 @@ public:
     TClientDataSet& cdsKoebBeholdningFoderHalmSum = KoebBeholdningFoderHalmSum.cds;
     TClientDataSet& cdsKoebBeholdningFoderHalmKons = Kons.cds;
 
-    bool KeepsStocks() const override { return true; }
-    // The previous period's end stocks become the start stocks of the lines carried from them,
-    // with their feed, dry matter and contents; one transaction.
-    void HentBeholdninger(int periodeId, int forrigePeriodeId) override;
-    void SletBeholdningerPeriode(int periodeId) override;
-
     // The line's dry matter and contents back to its feed's norm values.
     void actBasisVaerdi();
-    void actCheckFelter();
 
 protected:
     TKonsFigures ComputeKons() override;
 
 private:
     void CopyNorm(bool withName);
-    void WireTwins(TField& kg, TField& hkg, TField& ton, bool check);
     std::unique_ptr<TFeedContents> contents_;
 };
 

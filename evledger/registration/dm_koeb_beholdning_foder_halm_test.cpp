@@ -30,6 +30,13 @@ protected:
     double F(const std::string& field) { return D().FieldByName(field).AsFloat(); }
 };
 
+TEST_F(FeedAreasFeedBought, TheProteinSumBecomesNBeforeItIsRoundedToWholeKg) {
+    Open();
+    // 18 kg barley hold 3.132 kg protein, 0.501 kg N: 1 kg; 3 whole kg protein would give 0.
+    Line(Barley, Variant::Int(18));
+    EXPECT_EQ(Kons("f_kfk_kg_n").AsInt(), 1);
+}
+
 TEST_F(FeedAreasFeedBought, FeedBoughtGivesNutrientsFromProteinAndDryMatterAndTheFedTotals) {
     Open();
     Line(Barley, Variant::Int(10000));

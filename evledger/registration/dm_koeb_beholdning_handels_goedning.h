@@ -23,7 +23,7 @@ public:
 
     // The current line's name, contents and level from its fertiliser type again.
     void actBasisVaerdi();
-    void actCheckFelter();
+    void actCheckFelter() override;
 
     bool KeepsStocks() const override { return true; }
     void HentBeholdninger(int periodeId, int forrigePeriodeId) override;

@@ -23,12 +23,6 @@ const char* const Quantities[][3] = {
     {"f_sad_beholdn_slut_kg", "cf_sad_beholdn_slut_hkg", "cf_sad_beholdn_slut_ton"}};
 const char* const Families[] = {"agSolgt_", "agStart_", "agSlut_"};
 
-void SetIfDiffers(TField& f, const Variant& v) {
-    if (!SameValue(f.Value(), v)) {
-        f.SetValue(v);
-    }
-}
-
 // A twin shows its kg figure; nought or empty shows nothing.
 Variant TwinValue(const Variant& kg) {
     return kg.IsNull() || kg.AsInt() == 0 ? Variant() : kg;
@@ -182,7 +176,6 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
     d.OnNewRecord = [this, newRecord](TDataSet& ds) {
         newRecord(ds);
         ds.FieldByName("f_sad_opr_id").SetAsInteger(0);
-        actCheckFelter();
     };
     auto opening = d.BeforeOpen;
     d.BeforeOpen = [this, opening](TDataSet& ds) {
@@ -196,8 +189,7 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
         }
         closing(ds);
     };
-    d.AfterOpen = [this](TDataSet&) { actCheckFelter(); };
-    d.AfterScroll = [this](TDataSet&) { actCheckFelter(); };
+    CheckLines({Quantities[0][0], Quantities[1][0], Quantities[2][0]}, false);
 
     TClientDataSet& s = SalgBeholdningAfgroederSum.cds;
     WireSum(SalgBeholdningAfgroederSum, "tbl_salg_beh_afgroede_sum", "sas");
@@ -240,6 +232,8 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
         }
     }
     AddKeyAndPeriod(k, "sak");
+    CarryStocks("tbl_salg_beh_afgroede_detail", "f_sad_beholdn_slut_kg", "f_sad_beholdn_start_kg",
+                {"f_sad_niveau", "f_sad_afp_id", "f_sad_toerstof_pct"}, Contents);
 }
 
 TdmSalgBeholdningAfgroeder::~TdmSalgBeholdningAfgroeder() {
@@ -270,12 +264,6 @@ void TdmSalgBeholdningAfgroeder::actBasisVaerdi() {
     }
 }
 
-void TdmSalgBeholdningAfgroeder::actCheckFelter() {
-    TClientDataSet& d = Detail.cds;
-    RequireOneOfThree(d.FieldByName(Quantities[0][0]), d.FieldByName(Quantities[1][0]),
-                      d.FieldByName(Quantities[2][0]));
-}
-
 TKonsFigures TdmSalgBeholdningAfgroeder::ComputeKons() {
     const TClientDataSet& s = SalgBeholdningAfgroederSum.cds;
     const char* const prefixes[] = {"f_sak_solgt_mgd_kg_", "f_sak_beholdn_start_kg_",
@@ -284,39 +272,15 @@ TKonsFigures TdmSalgBeholdningAfgroeder::ComputeKons() {
     for (int f = 0; f < 3; ++f) {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefixes[f] + NutrientSymbols()[i];
-            int64_t v = KonsInteger(AggregateOrZero(std::string(Families[f]) + Symbols[i]), field);
-            if (i == 0) {
-                v = KonsInteger(double(v) / 6.25, field); // kg protein to kg N
-            }
-            if (f == 0) {
-                v = KonsInteger(
-                    double(v) +
-                        double(KonsInteger(AggregateOrZero(s, std::string("agSolg_") + Symbols[i]), field)),
-                    field);
-            }
+            const int64_t v =
+                NutrientTotal(AggregateOrZero(std::string(Families[f]) + Symbols[i]),
+                              f == 0 ? std::optional(AggregateOrZero(s, std::string("agSolg_") + Symbols[i]))
+                                     : std::nullopt,
+                              i == 0, {.proteinWholeFirst = true, .nitrogenWholeBeforeSum = true}, field);
             figures.push_back({field, Figure(field, Variant::Int(v))});
         }
     }
     return figures;
-}
-
-void TdmSalgBeholdningAfgroeder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_salg_beh_afgroede_detail",
-             "f_sad_id",
-             "f_sad_per_id",
-             "f_sad_opr_id",
-             "f_sad_beholdn_slut_kg",
-             "f_sad_beholdn_start_kg",
-             {"f_sad_niveau", "f_sad_afp_id", "f_sad_toerstof_pct"},
-             1};
-    for (const char* col : Contents) {
-        c.copied.push_back(col);
-    }
-    Carry(c, periodeId, forrigePeriodeId);
-}
-
-void TdmSalgBeholdningAfgroeder::SletBeholdningerPeriode(int periodeId) {
-    CutLinks("tbl_salg_beh_afgroede_detail", "f_sad_opr_id", "f_sad_per_id", periodeId);
 }
 
 } // namespace kv

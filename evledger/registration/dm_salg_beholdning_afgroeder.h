@@ -20,12 +20,7 @@ public:
     TClientDataSet& cdsSalgBeholdningAfgroederSum = SalgBeholdningAfgroederSum.cds;
     TClientDataSet& cdsSalgBeholdningAfgroederKons = Kons.cds;
 
-    bool KeepsStocks() const override { return true; }
-    void HentBeholdninger(int periodeId, int forrigePeriodeId) override;
-    void SletBeholdningerPeriode(int periodeId) override;
-
     void actBasisVaerdi();
-    void actCheckFelter();
 
 protected:
     TKonsFigures ComputeKons() override;

@@ -124,13 +124,7 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
         CalcFeAmounts(ds);
         CalcPercentOfDm(ds, {Contents, Contents + 5}, {PctOfDm, PctOfDm + 5});
     };
-    d.AfterOpen = [this](TDataSet&) { actCheckFelter(); };
-    d.AfterScroll = [this](TDataSet&) { actCheckFelter(); };
-    auto newRecord = d.OnNewRecord;
-    d.OnNewRecord = [this, newRecord](TDataSet& ds) {
-        newRecord(ds);
-        actCheckFelter();
-    };
+    CheckLines({FeFields[0], FeFields[1], FeFields[2]}, false);
 
     TClientDataSet& s = SalgBeholdningGrovfoderSum.cds;
     WireSum(SalgBeholdningGrovfoderSum, "tbl_salg_beh_grovfoder_sum", "sgs");
@@ -139,16 +133,8 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
     TField& sumFe = Design(s.AddField<TIntegerField>("f_sgs_solgt_maengde_fe"), "Solgt, FE", 70, "#####", 1);
     TField& sumAe = Design(s.AddField<TIntegerField>("cf_sgs_solgt_maengde_ae", TFieldKind::fkCalculated),
                            "Solgt, ae", 70, "###,##", 1);
-    sumFe.OnChange = [&sumAe](TField& f) {
-        if (!SameValue(sumAe.Value(), f.Value())) {
-            sumAe.SetValue(f.Value());
-        }
-    };
-    sumAe.OnChange = [&sumFe](TField& f) {
-        if (!SameValue(sumFe.Value(), f.Value())) {
-            sumFe.SetValue(f.Value());
-        }
-    };
+    sumFe.OnChange = [&sumAe](TField& f) { SetIfDiffers(sumAe, f.Value()); };
+    sumAe.OnChange = [&sumFe](TField& f) { SetIfDiffers(sumFe, f.Value()); };
     for (int i = 0; i < 7; ++i) {
         const std::string name = "f_sgs_kg_" + NutrientSymbols()[i];
         Design(s.AddField<TIntegerField>(name), std::string("Indhold, kg|") + Symbols[i], 55,
@@ -172,6 +158,8 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
         }
     }
     AddKeyAndPeriod(k, "sgk");
+    CarryStocks("tbl_salg_beh_grovfoder_detail", "f_sgd_slut_beholdn_fe", "f_sgd_start_beholdn_fe",
+                {"f_sgd_niveau", "f_sgd_fdm_id", "f_sgd_kg_ts_pr_fe"}, Contents);
 }
 
 TdmSalgBeholdningGrovfoder::~TdmSalgBeholdningGrovfoder() {
@@ -208,11 +196,6 @@ void TdmSalgBeholdningGrovfoder::actBasisVaerdi() {
     }
 }
 
-void TdmSalgBeholdningGrovfoder::actCheckFelter() {
-    TClientDataSet& d = Detail.cds;
-    RequireOneOfThree(d.FieldByName(FeFields[0]), d.FieldByName(FeFields[1]), d.FieldByName(FeFields[2]));
-}
-
 TKonsFigures TdmSalgBeholdningGrovfoder::ComputeKons() {
     const TClientDataSet& s = SalgBeholdningGrovfoderSum.cds;
     const char* const prefixes[] = {"f_sgk_solgt_mgd_kg_", "f_sgk_start_beholdn_kg_",
@@ -222,37 +205,13 @@ TKonsFigures TdmSalgBeholdningGrovfoder::ComputeKons() {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefixes[f] + NutrientSymbols()[i];
             const std::string ag = std::string(Families[f]) + Symbols[i];
-            // Each aggregate is whole kg first; the Detail's protein becomes N.
-            double v = double(KonsInteger(AggregateOrZero(ag), field));
-            if (i == 0) {
-                v /= 6.25;
-            }
-            if (f == 0) {
-                v += double(KonsInteger(AggregateOrZero(s, ag), field));
-            }
-            figures.push_back({field, Figure(field, Variant::Int(KonsInteger(v, field)))});
+            const int64_t v = NutrientTotal(
+                AggregateOrZero(ag), f == 0 ? std::optional(AggregateOrZero(s, ag)) : std::nullopt, i == 0,
+                {.proteinWholeFirst = true, .nitrogenWholeBeforeSum = false}, field);
+            figures.push_back({field, Figure(field, Variant::Int(v))});
         }
     }
     return figures;
-}
-
-void TdmSalgBeholdningGrovfoder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_salg_beh_grovfoder_detail",
-             "f_sgd_id",
-             "f_sgd_per_id",
-             "f_sgd_opr_id",
-             "f_sgd_slut_beholdn_fe",
-             "f_sgd_start_beholdn_fe",
-             {"f_sgd_niveau", "f_sgd_fdm_id", "f_sgd_kg_ts_pr_fe"},
-             1};
-    for (const char* col : Contents) {
-        c.copied.push_back(col);
-    }
-    Carry(c, periodeId, forrigePeriodeId);
-}
-
-void TdmSalgBeholdningGrovfoder::SletBeholdningerPeriode(int periodeId) {
-    CutLinks("tbl_salg_beh_grovfoder_detail", "f_sgd_opr_id", "f_sgd_per_id", periodeId);
 }
 
 } // namespace kv

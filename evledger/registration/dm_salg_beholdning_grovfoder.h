@@ -18,12 +18,7 @@ public:
     TClientDataSet& cdsSalgBeholdningGrovfoderSum = SalgBeholdningGrovfoderSum.cds;
     TClientDataSet& cdsSalgBeholdningGrovfoderKons = Kons.cds;
 
-    bool KeepsStocks() const override { return true; }
-    void HentBeholdninger(int periodeId, int forrigePeriodeId) override;
-    void SletBeholdningerPeriode(int periodeId) override;
-
     void actBasisVaerdi();
-    void actCheckFelter();
 
 protected:
     TKonsFigures ComputeKons() override;

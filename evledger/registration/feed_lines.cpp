@@ -3,6 +3,7 @@
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
+#include "evledger/shell/field_rules.h"
 #include "evledger/shell/field_tags.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -14,12 +15,6 @@ namespace {
 
 bool Differs(const TField& f, const Variant& v) {
     return !SameValue(f.Value(), v);
-}
-
-void SetIfDiffers(TField& f, const Variant& v) {
-    if (Differs(f, v)) {
-        f.SetValue(v);
-    }
 }
 
 } // namespace
@@ -172,6 +167,39 @@ void TFeedArea::actCheckUkendtFodermiddelLaast() {
     name.Required = typed;
 }
 
+void TFeedArea::actCheckFelter() {
+    if (quantities_[0].empty()) {
+        return;
+    }
+    TClientDataSet& d = Detail.cds;
+    RequireOneOfThree(d.FieldByName(quantities_[0]), d.FieldByName(quantities_[1]),
+                      d.FieldByName(quantities_[2]));
+}
+
+void TFeedArea::CheckLines(std::array<std::string, 3> quantities, bool typedName) {
+    quantities_ = std::move(quantities);
+    auto name = [this, typedName] {
+        if (typedName) {
+            actCheckUkendtFodermiddelLaast();
+        }
+    };
+    TClientDataSet& d = Detail.cds;
+    d.AfterOpen = [this, name](TDataSet&) {
+        name();
+        actCheckFelter();
+    };
+    d.AfterScroll = [this, name](TDataSet&) {
+        actCheckFelter();
+        name();
+    };
+    auto newRecord = d.OnNewRecord;
+    d.OnNewRecord = [this, name, newRecord](TDataSet& ds) {
+        newRecord(ds);
+        actCheckFelter();
+        name();
+    };
+}
+
 TKonsFigures TFeedArea::Fed(const std::vector<int64_t>& bought, const std::vector<int64_t>& start,
                             const std::vector<int64_t>& end, const std::string& prefix) {
     TKonsFigures figures;
@@ -259,6 +287,25 @@ void TFeedArea::Carry(const TCarry& c, int periodeId, int forrigePeriodeId) {
     });
     if (Detail.cds.Active()) {
         Detail.cds.Close();
+    }
+}
+
+void TFeedArea::CarryStocks(const std::string& table, const std::string& end, const std::string& start,
+                            std::vector<std::string> copied, std::span<const char* const> contents) {
+    copied.insert(copied.end(), contents.begin(), contents.end());
+    carry_ = {table, "f_" + tag_ + "_id", "f_" + tag_ + "_per_id", "f_" + tag_ + "_opr_id", end,
+              start, std::move(copied)};
+}
+
+void TFeedArea::HentBeholdninger(int periodeId, int forrigePeriodeId) {
+    if (KeepsStocks()) {
+        Carry(carry_, periodeId, forrigePeriodeId);
+    }
+}
+
+void TFeedArea::SletBeholdningerPeriode(int periodeId) {
+    if (KeepsStocks()) {
+        CutLinks(carry_.table, carry_.link, carry_.period, periodeId);
     }
 }
 
@@ -455,6 +502,52 @@ void TFeedArea::AddFeAmount(const TFeAmount& a) {
             }
         };
     }
+}
+
+void TFeedArea::WireKgTwins(TField& kg, TField& hkg, TField& ton, bool checkQuantities) {
+    kg.OnChange = [this, &hkg, &ton, checkQuantities](TField& f) {
+        for (TField* t : {&hkg, &ton}) {
+            if (!Restoring() && !SameValue(t->Value(), f.Value())) {
+                t->SetValue(f.Value());
+            }
+        }
+        // Also while a refused line is put back: its quantities decide what it requires.
+        if (checkQuantities) {
+            actCheckFelter();
+        }
+    };
+    for (TField* t : {&hkg, &ton}) {
+        t->OnChange = [this, &kg](TField& f) {
+            if (!Restoring() && !SameValue(kg.Value(), f.Value())) {
+                kg.SetValue(f.Value());
+            }
+        };
+    }
+}
+
+std::vector<TFeedContent> TFeedArea::AddContentForms(std::span<const char* const> perKgDm,
+                                                     std::span<const char* const> perKgProduct,
+                                                     const std::string& pctCaption, int mgWidth) {
+    TClientDataSet& d = Detail.cds;
+    const char* const captions[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
+    auto format = [](std::size_t i) { return i == 0 ? "###0,#" : i >= 5 ? "#####0,#" : "##0,#"; };
+    for (std::size_t i = 0; i < 7; ++i) {
+        Design(d.AddField<TFloatField>(perKgDm[i]),
+               std::string(i >= 5 ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + captions[i], 55,
+               format(i), 1);
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+        Design(d.AddField<TFloatField>(perKgProduct[i]),
+               std::string(i >= 5 ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") + captions[i],
+               i >= 5 ? mgWidth : 55, format(i), 1);
+    }
+    std::vector<TFeedContent> forms;
+    for (std::size_t i = 0; i < 7; ++i) {
+        const std::string pct = "f_" + tag_ + "_procent_af_vare_" + NutrientSymbols()[i];
+        Design(d.AddField<TFloatField>(pct), pctCaption + captions[i], 55, "###,##", 0);
+        forms.push_back({perKgDm[i], perKgProduct[i], pct, i >= 5});
+    }
+    return forms;
 }
 
 void TFeedArea::FeAmountsFromPerFe() {

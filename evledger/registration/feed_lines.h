@@ -3,11 +3,15 @@
 // nutrient totals of the three stock families and the carry-over of end stocks.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "evledger/registration/feed_contents.h"
 #include "evledger/registration/nutrient_norms.h"
+#include "evledger/registration/nutrient_total.h"
 #include "evledger/registration/registration_area.h"
 
 namespace kv {
@@ -22,6 +26,15 @@ const std::vector<std::string>& NutrientSymbols();
 enum TFeedNorm { fnDryMatter, fnDmPerFe, fnProtein, fnP, fnK, fnMg, fnS, fnCu, fnZn, fnCount };
 
 class TFeedArea : public TRegistrationArea {
+public:
+    // An area that keeps stocks (CarryStocks) carries them and cuts the carried lines loose.
+    bool KeepsStocks() const override { return !carry_.table.empty(); }
+    void HentBeholdninger(int periodeId, int forrigePeriodeId) override;
+    void SletBeholdningerPeriode(int periodeId) override;
+    // One of the line's three quantities (CheckLines) must be given; an area that names none
+    // requires none.
+    virtual void actCheckFelter();
+
 protected:
     // feedColumn is the line's feed id ("f_<tag>_fdm_id" when empty).
     TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
@@ -47,6 +60,9 @@ protected:
 
     // The name field is editable and required only for the feed typed by hand.
     void actCheckUkendtFodermiddelLaast();
+    // A line read, scrolled to or made is checked for one of the quantities (actCheckFelter)
+    // and, with typedName, for the name of a feed typed by hand.
+    void CheckLines(std::array<std::string, 3> quantities, bool typedName);
 
     // One nutrient total: the rounded value, checked to fit the Kons row.
     static int64_t Whole(double value, const std::string& field) { return KonsInteger(value, field); }
@@ -54,14 +70,11 @@ protected:
     static TKonsFigures Fed(const std::vector<int64_t>& bought, const std::vector<int64_t>& start,
                             const std::vector<int64_t>& end, const std::string& prefix);
 
-    // The carry-over of one table: the previous period's end stock (at least minimum) into the
-    // start stock of the line carried from it, with the copied columns; one transaction.
-    struct TCarry {
-        std::string table, id, period, link, end, start;
-        std::vector<std::string> copied;
-        double minimum = 1;
-    };
-    void Carry(const TCarry& c, int periodeId, int forrigePeriodeId);
+    // Makes the area one that keeps stocks: a line's end column (at least 1) is carried into
+    // the start column of the Detail table's line carried from it (f_<tag>_opr_id), with the
+    // copied columns and the contents.
+    void CarryStocks(const std::string& table, const std::string& end, const std::string& start,
+                     std::vector<std::string> copied, std::span<const char* const> contents);
     void CutLinks(const std::string& table, const std::string& link, const std::string& period,
                   int periodeId);
 
@@ -95,6 +108,15 @@ protected:
     void FeAmountsFromPerFe();
     // OnCalcFields: every unit of each amount from its FE.
     void CalcFeAmounts(TDataSet& ds);
+    // A kg field and its hkg and t twins, which hold the same whole number of kg and keep each
+    // other; with checkQuantities a kg change checks the line's quantities (actCheckFelter).
+    void WireKgTwins(TField& kg, TField& hkg, TField& ton, bool checkQuantities);
+    // The contents of a line in their three forms, seven nutrients each: per kg dry matter, per
+    // kg product (the trace elements' columns mgWidth wide) and percent of the product
+    // (f_<tag>_procent_af_vare_<n>, captioned pctCaption); returns the forms for TFeedContents.
+    std::vector<TFeedContent> AddContentForms(std::span<const char* const> perKgDm,
+                                              std::span<const char* const> perKgProduct,
+                                              const std::string& pctCaption, int mgWidth);
     // Called after an amount's FE changed (the required-one-of rule).
     virtual void QuantityChanged(TField& fe) { (void)fe; }
     // Grams per kg DM and their percent-of-DM twins (g / 10) keep each other; a gram change and a
@@ -117,7 +139,17 @@ protected:
     const std::string feedColumn_;
 
 private:
+    // The carry-over of one table: the previous period's end stock (at least minimum) into the
+    // start stock of the line carried from it, with the copied columns; one transaction.
+    struct TCarry {
+        std::string table, id, period, link, end, start;
+        std::vector<std::string> copied;
+        double minimum = 1;
+    };
+    void Carry(const TCarry& c, int periodeId, int forrigePeriodeId);
     TNutrientNorms feeds_;
+    TCarry carry_;
+    std::array<std::string, 3> quantities_;
 };
 
 } // namespace kv

@@ -53,6 +53,12 @@ TField& Design(TField& field, const std::string& label, int width, const std::st
     return field;
 }
 
+void SetIfDiffers(TField& field, const Variant& value) {
+    if (!SameValue(field.Value(), value)) {
+        field.SetValue(value);
+    }
+}
+
 void AddKeyAndPeriod(TClientDataSet& cds, const std::string& tag) {
     TField& id = cds.AddField<TAutoIncField>("f_" + tag + "_id");
     id.DisplayLabel = "ID";

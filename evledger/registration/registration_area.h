@@ -183,6 +183,8 @@ private:
 
 // The grid design of a field: caption rows, width, format and Tag; returns the field.
 TField& Design(TField& field, const std::string& label, int width, const std::string& format, int tag);
+// Sets the field's value only when it differs, so that twins keeping each other stop there.
+void SetIfDiffers(TField& field, const Variant& value);
 // Adds the invisible key (autonumber, in-key) and period fields of a table tag.
 void AddKeyAndPeriod(TClientDataSet& cds, const std::string& tag);
 // Adds an active, invisible aggregate.
