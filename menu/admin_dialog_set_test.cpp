@@ -112,8 +112,36 @@ protected:
         }
     }
 
+    // Starts the demonstration module from the menu (Hovedmenu → Evledger (demo) → its first
+    // item); it hands the user to the Administration and stays resident. administer runs in the
+    // start dialog that the hand-back opens.
+    void AdministerBesideAResidentModule(const std::function<void(TStart_Popup&)>& administer) {
+        menu_->SetApplicationActiveCheck([] { return true; });
+        bool administered = false;
+        kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
+            administer(*static_cast<TStart_Popup*>(w));
+            administered = true;
+        });
+        SetEnv("KORVANE_KVMODUL_OPTION", "resident");
+        QAction* module = menu_->FindMainMenu(5);
+        ASSERT_TRUE(module != nullptr && module->menu() != nullptr && !module->menu()->actions().empty());
+        module->menu()->actions().front()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return administered; }, 30000))
+            << "the module's hand-back opens it";
+        running_ = menu_->ModuleManager()->Find("evledger");
+        ASSERT_NE(running_, nullptr);
+        EXPECT_EQ(running_->MState, 3) << "resident";
+        EXPECT_TRUE(running_->Process && running_->Process->Running());
+    }
+
+    void CloseTheModule() {
+        menu_->ModuleManager()->CloseAllModules();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return running_->MState == 0; }, 30000));
+    }
+
     std::unique_ptr<TKvMenu> menu_;
     const fs::path target_ = root_ / "usb";
+    const TModule* running_ = nullptr;
     // The user's settings file and the working settings database.
     const fs::path settings_[2] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
 };
@@ -234,28 +262,14 @@ TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
         return restore(owner);
     };
     menu_->SetAdminDialogs(std::move(dialogs));
-    menu_->SetApplicationActiveCheck([] { return true; });
-    bool administered = false;
     bool endedWithTheDialog = true;
-    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
-        auto* start = static_cast<TStart_Popup*>(w);
+    ASSERT_NO_FATAL_FAILURE(AdministerBesideAResidentModule([&](TStart_Popup& start) {
         AnswerBoxes({true});
-        start->btnIndlaesClick();
-        endedWithTheDialog = start->ModalResult() != mrNone;
-        administered = true;
+        start.btnIndlaesClick();
+        endedWithTheDialog = start.ModalResult() != mrNone;
         if (!endedWithTheDialog)
-            start->btnLuk->click();
-    });
-    SetEnv("KORVANE_KVMODUL_OPTION", "resident");
-    QAction* module = menu_->FindMainMenu(5);
-    ASSERT_TRUE(module != nullptr && module->menu() != nullptr && !module->menu()->actions().empty());
-    module->menu()->actions().front()->trigger(); // Hovedmenu → Evledger (demo) → its first item
-    ASSERT_TRUE(QTest::qWaitFor([&] { return administered; }, 30000)) << "the module's hand-back opens it";
-
-    const TModule* running = menu_->ModuleManager()->Find("evledger");
-    ASSERT_NE(running, nullptr);
-    EXPECT_EQ(running->MState, 3) << "resident";
-    EXPECT_TRUE(running->Process && running->Process->Running());
+            start.btnLuk->click();
+    }));
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back(), GetParam().refusal);
     EXPECT_FALSE(endedWithTheDialog) << "the menu goes on";
@@ -263,8 +277,7 @@ TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
     for (const fs::path& file : settings_)
         EXPECT_EQ(LevelAndMember(file).first, "V") << file << ": nothing restored";
 
-    menu_->ModuleManager()->CloseAllModules();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return running->MState == 0; }, 30000));
+    CloseTheModule();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,15 +332,12 @@ TEST_P(DeleteWhileAModuleRuns, KeepsTheModulesMemberWithItsFolder) {
     kvtest::WhenShown("TStart_Popup", [](QWidget* w) { static_cast<TStart_Popup*>(w)->btnLuk->click(); });
     ASSERT_NO_FATAL_FAILURE(StartMenu());
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
-    menu_->SetApplicationActiveCheck([] { return true; });
 
-    bool administered = false;
-    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
-        auto* start = static_cast<TStart_Popup*>(w);
-        for (int i = 0; i < start->cmbMedlem->count(); ++i)
-            if (start->cmbMedlem->itemText(i).startsWith("3003")) {
-                start->cmbMedlem->SetItemIndex(i);
-                start->cmbMedlem->Change();
+    ASSERT_NO_FATAL_FAILURE(AdministerBesideAResidentModule([&](TStart_Popup& start) {
+        for (int i = 0; i < start.cmbMedlem->count(); ++i)
+            if (start.cmbMedlem->itemText(i).startsWith("3003")) {
+                start.cmbMedlem->SetItemIndex(i);
+                start.cmbMedlem->Change();
             }
         AnswerQuestions({1, 1});
         AnswerBoxes({true});
@@ -338,19 +348,9 @@ TEST_P(DeleteWhileAModuleRuns, KeepsTheModulesMemberWithItsFolder) {
             list->Button("btnSlet")->click();
             list->SetModalResult(mrOk);
         });
-        start->btnMedlemClick();
-        administered = true;
-        start->btnLuk->click();
-    });
-    SetEnv("KORVANE_KVMODUL_OPTION", "resident");
-    QAction* module = menu_->FindMainMenu(5);
-    ASSERT_TRUE(module != nullptr && module->menu() != nullptr && !module->menu()->actions().empty());
-    module->menu()->actions().front()->trigger(); // Hovedmenu → Evledger (demo) → its first item
-    ASSERT_TRUE(QTest::qWaitFor([&] { return administered; }, 30000)) << "the module's hand-back opens it";
-
-    const TModule* running = menu_->ModuleManager()->Find("evledger");
-    ASSERT_NE(running, nullptr);
-    EXPECT_TRUE(running->Process && running->Process->Running());
+        start.btnMedlemClick();
+        start.btnLuk->click();
+    }));
     TMEMedlem row{};
     bool kept = false;
     WithFile(menuDb, [&](ODBCdbCl& db) { kept = ReadMemberRecord(db, row, c.member); });
@@ -366,8 +366,7 @@ TEST_P(DeleteWhileAModuleRuns, KeepsTheModulesMemberWithItsFolder) {
     }
     EXPECT_TRUE(fs::exists(base_ / "ejendom" / DemoMemberNumber / ledger)) << "the module's folder";
 
-    menu_->ModuleManager()->CloseAllModules();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return running->MState == 0; }, 30000));
+    CloseTheModule();
 }
 
 INSTANTIATE_TEST_SUITE_P(
