@@ -39,7 +39,8 @@ TAdminDialogs MenuAdminDialogs() {
     };
     dialogs.memberList = [](TStart_Popup& owner, TMEMedlem& exchange, std::string& currentMemberNo) {
         TTMedlemliste list(&owner, owner.MemberBuffer(), owner.Menu().MenuDb(),
-                           Cp1252ToUtf8(owner.CallerData().User.initialer), exchange);
+                           Cp1252ToUtf8(owner.CallerData().User.initialer), exchange,
+                           owner.Menu().ModuleManager());
         list.ShowModal();
         currentMemberNo = list.CurrentMemberNo();
         return list.CurrentMemberEdited();

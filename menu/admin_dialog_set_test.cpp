@@ -1,7 +1,7 @@
 // The menu on the demo base folder with the administration wired in: the start dialog's buttons
 // open the user list, the member list and the backup, the menu database is open again after the
 // backup, and after a restore the menu ends without writing what it held over the restored files;
-// no restore runs under a module the menu started.
+// no restore runs under a module the menu started, and no member is deleted while one works on it.
 #include "menu/admin_dialog_set.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 
 #include <utime.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "datalayer/catalogue/table_records.h"
@@ -22,11 +24,14 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_rc_box.h"
+#include "framework/core/member_lookups.h"
 #include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/when_shown.h"
 #include "menu/admin_test_support.h"
 #include "menu/backup_dialogs.h"
+#include "menu/demo_base_folder.h"
 #include "menu/kv_menu.h"
+#include "menu/member_list.h"
 #include "menu/module_manager.h"
 #include "menu/start_popup.h"
 
@@ -107,8 +112,36 @@ protected:
         }
     }
 
+    // Starts the demonstration module from the menu (Hovedmenu → Evledger (demo) → its first
+    // item); it hands the user to the Administration and stays resident. administer runs in the
+    // start dialog that the hand-back opens.
+    void AdministerBesideAResidentModule(const std::function<void(TStart_Popup&)>& administer) {
+        menu_->SetApplicationActiveCheck([] { return true; });
+        bool administered = false;
+        kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
+            administer(*static_cast<TStart_Popup*>(w));
+            administered = true;
+        });
+        SetEnv("KORVANE_KVMODUL_OPTION", "resident");
+        QAction* module = menu_->FindMainMenu(5);
+        ASSERT_TRUE(module != nullptr && module->menu() != nullptr && !module->menu()->actions().empty());
+        module->menu()->actions().front()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return administered; }, 30000))
+            << "the module's hand-back opens it";
+        running_ = menu_->ModuleManager()->Find("evledger");
+        ASSERT_NE(running_, nullptr);
+        EXPECT_EQ(running_->MState, 3) << "resident";
+        EXPECT_TRUE(running_->Process && running_->Process->Running());
+    }
+
+    void CloseTheModule() {
+        menu_->ModuleManager()->CloseAllModules();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return running_->MState == 0; }, 30000));
+    }
+
     std::unique_ptr<TKvMenu> menu_;
     const fs::path target_ = root_ / "usb";
+    const TModule* running_ = nullptr;
     // The user's settings file and the working settings database.
     const fs::path settings_[2] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
 };
@@ -229,28 +262,14 @@ TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
         return restore(owner);
     };
     menu_->SetAdminDialogs(std::move(dialogs));
-    menu_->SetApplicationActiveCheck([] { return true; });
-    bool administered = false;
     bool endedWithTheDialog = true;
-    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
-        auto* start = static_cast<TStart_Popup*>(w);
+    ASSERT_NO_FATAL_FAILURE(AdministerBesideAResidentModule([&](TStart_Popup& start) {
         AnswerBoxes({true});
-        start->btnIndlaesClick();
-        endedWithTheDialog = start->ModalResult() != mrNone;
-        administered = true;
+        start.btnIndlaesClick();
+        endedWithTheDialog = start.ModalResult() != mrNone;
         if (!endedWithTheDialog)
-            start->btnLuk->click();
-    });
-    SetEnv("KORVANE_KVMODUL_OPTION", "resident");
-    QAction* module = menu_->FindMainMenu(5);
-    ASSERT_TRUE(module != nullptr && module->menu() != nullptr && !module->menu()->actions().empty());
-    module->menu()->actions().front()->trigger(); // Hovedmenu → Evledger (demo) → its first item
-    ASSERT_TRUE(QTest::qWaitFor([&] { return administered; }, 30000)) << "the module's hand-back opens it";
-
-    const TModule* running = menu_->ModuleManager()->Find("evledger");
-    ASSERT_NE(running, nullptr);
-    EXPECT_EQ(running->MState, 3) << "resident";
-    EXPECT_TRUE(running->Process && running->Process->Running());
+            start.btnLuk->click();
+    }));
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back(), GetParam().refusal);
     EXPECT_FALSE(endedWithTheDialog) << "the menu goes on";
@@ -258,8 +277,7 @@ TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
     for (const fs::path& file : settings_)
         EXPECT_EQ(LevelAndMember(file).first, "V") << file << ": nothing restored";
 
-    menu_->ModuleManager()->CloseAllModules();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return running->MState == 0; }, 30000));
+    CloseTheModule();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,6 +291,93 @@ INSTANTIATE_TEST_SUITE_P(
             "MultiUser", "J",
             "Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i "
             "databasen"}),
+    ::testing::PrintToStringParamName());
+
+struct DeleteUnderModuleCase {
+    const char* name;
+    const char* flerbruger;
+    const char* member;  // the member deleted in the list
+    const char* refusal; // the box that refuses it; null when the member goes
+    friend void PrintTo(const DeleteUnderModuleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DeleteWhileAModuleRuns : public AdminDialogSet,
+                               public ::testing::WithParamInterface<DeleteUnderModuleCase> {};
+
+// The module, started on the demo member, hands the user to the Administration and stays
+// resident, holding its property's files. There the user makes another member the current one,
+// so that the module's member is no longer protected as the current member, and deletes a member
+// in the member list. The module's member keeps its row and folder; another member goes. Without
+// multi-user mode no lock tells of the module: the menu names it; with it the module's lock
+// refuses.
+TEST_P(DeleteWhileAModuleRuns, KeepsTheModulesMemberWithItsFolder) {
+    const DeleteUnderModuleCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Configure("SETUP", "flerbruger", c.flerbruger));
+    ASSERT_NO_FATAL_FAILURE(Configure("SETUP", "sletmedlem", "J"));
+    const fs::path menuDb = base_ / "menu" / "data" / "menudb.mdb";
+    WithFile(menuDb, [](ODBCdbCl& db) {
+        for (const char* number : {"2002", "3003"}) {
+            TRec_MENUDB_MEDLEM member{};
+            std::strcpy(member.MED_MEDLEMNUMMER, number);
+            std::strcpy(member.MED_NAVN, "Nabog\xE5rden");
+            member.MED_OPTID = {2026, 1, 1, 12, 0, 0, 0};
+            ASSERT_EQ(ODBCSTMT(db).SQLInsert(MENUDB_MEDLEM, &member), 0);
+        }
+    });
+    const fs::path ledger = fs::path("EvLedger") / "Ev.MDB";
+    for (const char* number : {DemoMemberNumber, "2002"}) {
+        fs::create_directories(base_ / "ejendom" / number / ledger.parent_path());
+        std::ofstream(base_ / "ejendom" / number / ledger) << "data";
+    }
+    kvtest::WhenShown("TStart_Popup", [](QWidget* w) { static_cast<TStart_Popup*>(w)->btnLuk->click(); });
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
+
+    ASSERT_NO_FATAL_FAILURE(AdministerBesideAResidentModule([&](TStart_Popup& start) {
+        for (int i = 0; i < start.cmbMedlem->count(); ++i)
+            if (start.cmbMedlem->itemText(i).startsWith("3003")) {
+                start.cmbMedlem->SetItemIndex(i);
+                start.cmbMedlem->Change();
+            }
+        AnswerQuestions({1, 1});
+        AnswerBoxes({true});
+        kvtest::WhenShown("TTMedlemliste", [&](QWidget* l) {
+            auto* list = static_cast<TTMedlemliste*>(l);
+            EXPECT_TRUE(list->Button("btnSlet")->isEnabled());
+            GoToMember(*list, c.member);
+            list->Button("btnSlet")->click();
+            list->SetModalResult(mrOk);
+        });
+        start.btnMedlemClick();
+        start.btnLuk->click();
+    }));
+    TMEMedlem row{};
+    bool kept = false;
+    WithFile(menuDb, [&](ODBCdbCl& db) { kept = ReadMemberRecord(db, row, c.member); });
+    if (c.refusal != nullptr) {
+        EXPECT_TRUE(Questions().empty()) << "refused before anything is asked";
+        EXPECT_EQ(Boxes().empty() ? std::string() : Boxes().back(), c.refusal);
+        EXPECT_TRUE(kept) << "the row stays";
+        EXPECT_TRUE(fs::exists(base_ / "ejendom" / c.member / ledger)) << "the folder stays";
+    } else {
+        EXPECT_EQ(Questions().size(), 2u);
+        EXPECT_FALSE(kept) << "the row is gone";
+        EXPECT_FALSE(fs::exists(base_ / "ejendom" / c.member));
+    }
+    EXPECT_TRUE(fs::exists(base_ / "ejendom" / DemoMemberNumber / ledger)) << "the module's folder";
+
+    CloseTheModule();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DeleteWhileAModuleRuns,
+    ::testing::Values(
+        DeleteUnderModuleCase{"SingleUser", "N", DemoMemberNumber,
+                              "Medlem 1001 kan ikke slettes, mens Evledger (demo) kører på det. Afslut "
+                              "Evledger (demo) først."},
+        DeleteUnderModuleCase{"MultiUser", "J", DemoMemberNumber,
+                              "Medlemmet kan ikke slettes, da det er låst af en anden bruger"},
+        DeleteUnderModuleCase{"AnotherMember", "N", "2002", nullptr}),
     ::testing::PrintToStringParamName());
 
 } // namespace

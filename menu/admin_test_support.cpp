@@ -1,6 +1,7 @@
 // The administration dialogs' shared test fixture.
 #include "menu/admin_test_support.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 
@@ -23,14 +24,24 @@
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/grids/kv_table_grid.h"
 #include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
+#include "menu/ext_message_box.h"
+#include "menu/member_list.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 
 namespace kv {
 
 namespace fs = std::filesystem;
+
+void GoToMember(TTMedlemliste& list, const char* number) {
+    for (std::size_t i = 0; i < list.Rows().size(); ++i)
+        if (std::strcmp(list.Rows()[i].Member.medlemnummer, number) == 0)
+            list.Grid()->GotoRecord(static_cast<int>(i) + 1);
+    ASSERT_STREQ(list.CurrentMemberNo().c_str(), number);
+}
 
 void AdminFixture::SetUp() {
     for (const char* folder : {"home", "run", "tmp"})
@@ -141,6 +152,19 @@ void AdminFixture::AnswerBoxes(std::vector<bool> answers) {
         boxes_.push_back(box->txtCnt->Caption().toStdString());
         AnswerBoxes(answers);
         QTest::mouseClick(yes || box->CanBut->isHidden() ? box->OkBut : box->CanBut, Qt::LeftButton);
+    });
+}
+
+void AdminFixture::AnswerQuestions(std::vector<int> buttons) {
+    if (buttons.empty())
+        return;
+    const int button = buttons.front();
+    buttons.erase(buttons.begin());
+    kvtest::WhenShown("TExtMessageBox", [this, button, buttons](QWidget* window) {
+        auto* box = static_cast<TExtMessageBox*>(window);
+        questions_.push_back(box->findChild<QLabel*>("txtCnt")->text().toStdString());
+        AnswerQuestions(buttons);
+        box->Button(button)->click();
     });
 }
 

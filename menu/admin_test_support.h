@@ -19,6 +19,10 @@ class QWidget;
 namespace kv {
 
 class TIniFile;
+class TTMedlemliste;
+
+// Makes the member list's row of the member number the current one.
+void GoToMember(TTMedlemliste& list, const char* number);
 
 class AdminFixture : public ::testing::Test {
 protected:
@@ -35,6 +39,10 @@ protected:
     // texts are collected in Boxes().
     void AnswerBoxes(std::vector<bool> answers);
     const std::vector<std::string>& Boxes() const { return boxes_; }
+    // The questions with buttons of their own (ExtMessageDlg) that come next, in order, each
+    // answered with the button numbered (1 the first); their texts are collected in Questions().
+    void AnswerQuestions(std::vector<int> buttons);
+    const std::vector<std::string>& Questions() const { return questions_; }
 
     // The widget's picture in the render folder.
     // Writes the picture and runs the layout check on the window.
@@ -52,6 +60,7 @@ private:
 #endif
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     std::vector<std::string> boxes_;
+    std::vector<std::string> questions_;
 };
 
 } // namespace kv

@@ -27,6 +27,7 @@
 #include "menu/member_folder.h"
 #include "menu/member_rows.h"
 #include "menu/member_selection.h"
+#include "menu/module_manager.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/file_bytes.h"
@@ -91,9 +92,10 @@ bool BeginsWithJ(const TIniFile& config, const char* key) {
 } // namespace
 
 TTMedlemliste::TTMedlemliste(QWidget* owner, TDBBuffer& memberTable, ODBCdbCl* menuDb,
-                             const std::string& initials, TMEMedlem& currentMember)
-    : TKvModalPopupDialog(owner), memberTable_(memberTable), menuDb_(menuDb), initials_(initials),
-      currentMember_(currentMember) {
+                             const std::string& initials, TMEMedlem& currentMember,
+                             const TModuleManager* modules)
+    : TKvModalPopupDialog(owner), memberTable_(memberTable), menuDb_(menuDb), modules_(modules),
+      initials_(initials), currentMember_(currentMember) {
     setObjectName("TMedlemliste");
     setWindowTitle(QStringLiteral("Medlemsliste"));
     resize(634, 358);
@@ -400,6 +402,16 @@ void TTMedlemliste::btnSletClick() {
                                       Utf8ToCp1252(Translate(EditLockType)), GetNowTimestamp());
     if (lock && lock->LaasEjendom()) {
         KvInformation(Translate("¤0 Medlemmet kan ikke slettes, da det er låst af en anden bruger"));
+        return;
+    }
+    // A module holds the member's files and writes them back when it closes. Without multi-user
+    // mode no lock tells of it.
+    if (const TModule* module = modules_ != nullptr ? modules_->ModuleOnMember(number) : nullptr) {
+        KvInformation(
+            Format(Translate("¤0 Medlem %0:s kan ikke slettes, mens %1:s kører på det. Afslut %1:s først."),
+                   {Cp1252ToUtf8(number), module->Name()}));
+        if (lock)
+            lock->SletLaas();
         return;
     }
     const int32_t at = FindMemberRow(memberTable_, row->Member.medlemnummer);

@@ -18,6 +18,7 @@ class TKvButton;
 class TKvMenuItem;
 class TKvPopupMenu;
 class TKvTableGrid;
+class TModuleManager;
 
 // A display row: the member's table row and whether it is selected ("J" or "N").
 #pragma pack(push, 4)
@@ -33,9 +34,9 @@ class TTMedlemliste : public TKvModalPopupDialog {
 public:
     // memberTable is the start dialog's; initials are the user's (UTF-8); currentMember is the
     // start dialog's member (CurrentMemberExchange), replaced when it is edited; menuDb holds the
-    // lock register (nullptr: no locks).
+    // lock register (nullptr: no locks); modules are the ones the menu started (nullptr: none).
     TTMedlemliste(QWidget* owner, TDBBuffer& memberTable, ODBCdbCl* menuDb, const std::string& initials,
-                  TMEMedlem& currentMember);
+                  TMEMedlem& currentMember, const TModuleManager* modules = nullptr);
     // Ends the form's life here, so that ExitForm runs while the list is whole.
     ~TTMedlemliste() override;
 
@@ -74,6 +75,7 @@ private:
 
     TDBBuffer& memberTable_;
     ODBCdbCl* menuDb_;
+    const TModuleManager* modules_;
     std::string initials_;
     TMEMedlem& currentMember_;
     bool currentMemberEdited_ = false;

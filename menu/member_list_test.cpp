@@ -6,8 +6,6 @@
 
 #include <unistd.h>
 
-#include <QLabel>
-
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -24,7 +22,6 @@
 #include "framework/testing/when_shown.h"
 #include "menu/admin_test_support.h"
 #include "menu/demo_base_folder.h"
-#include "menu/ext_message_box.h"
 #include "menu/lock_register.h"
 #include "menu/member_details.h"
 #include "menu/member_rows.h"
@@ -95,32 +92,10 @@ protected:
         return numbers;
     }
 
-    static void GoTo(TTMedlemliste& list, const char* number) {
-        for (std::size_t i = 0; i < list.Rows().size(); ++i)
-            if (std::strcmp(list.Rows()[i].Member.medlemnummer, number) == 0)
-                list.Grid()->GotoRecord(static_cast<int>(i) + 1);
-        ASSERT_STREQ(list.CurrentMemberNo().c_str(), number);
-    }
-
-    // The two delete questions, answered Ja (1) or Nej (2).
-    void AnswerDelete(std::vector<int> answers) {
-        if (answers.empty())
-            return;
-        const int button = answers.front();
-        answers.erase(answers.begin());
-        kvtest::WhenShown("TExtMessageBox", [this, button, answers](QWidget* w) {
-            auto* box = static_cast<TExtMessageBox*>(w);
-            questions_.push_back(box->findChild<QLabel*>("txtCnt")->text().toStdString());
-            AnswerDelete(answers);
-            box->Button(button)->click();
-        });
-    }
-
     std::unique_ptr<ODBCdbCl> db_;
     std::unique_ptr<TDBBuffer> table_;
     TMEMedlem current_{};
     fs::path selection_;
-    std::vector<std::string> questions_;
 };
 
 TEST_F(MemberList, NumbersSortAsTextAndAnOrdinaryInstallationHidesTheSelection) {
@@ -190,14 +165,14 @@ TEST_F(MemberList, NejAtEitherQuestionDeletesNothingAndTheLockGoes) {
     Configure("SETUP", "sletmedlem", "J");
     fs::create_directories(base_ / "ejendom" / "2002");
     for (const std::vector<int>& answers : {std::vector<int>{2}, std::vector<int>{1, 2}}) {
-        questions_.clear();
-        AnswerDelete(answers);
+        const std::size_t asked = Questions().size();
+        AnswerQuestions(answers);
         Run([](TTMedlemliste& list) {
-            ASSERT_NO_FATAL_FAILURE(GoTo(list, "2002"));
+            ASSERT_NO_FATAL_FAILURE(GoToMember(list, "2002"));
             list.btnSletClick();
         });
-        ASSERT_EQ(questions_.size(), answers.size());
-        EXPECT_EQ(questions_[0],
+        ASSERT_EQ(Questions().size() - asked, answers.size());
+        EXPECT_EQ(Questions()[asked],
                   "Du er ved at slette ejendom: 2002, Gård. Ved sletning af ejendom slettes ALLE data "
                   "for den pågældende ejendom i alle fagområder. Vil du fortsætte?");
         EXPECT_GT(FindMemberRow(*table_, "2002"), 0);
@@ -215,9 +190,9 @@ TEST_F(MemberList, JaTwiceDeletesThePropertyFolderWithReadOnlyFilesAndTheRow) {
     fs::permissions(folder / "mark" / "markdb.mdb", fs::perms::owner_read);
     fs::permissions(folder / "mark" / "gammel", fs::perms::owner_read | fs::perms::owner_exec);
     std::ofstream(base_ / "ejendom" / "keep.txt") << "another member's";
-    AnswerDelete({1, 1});
+    AnswerQuestions({1, 1});
     Run([&](TTMedlemliste& list) {
-        ASSERT_NO_FATAL_FAILURE(GoTo(list, "2002"));
+        ASSERT_NO_FATAL_FAILURE(GoToMember(list, "2002"));
         list.btnSletClick();
         EXPECT_EQ(Shown(list), (std::vector<std::string>{"10", "1001", "9"}));
     });
@@ -237,10 +212,10 @@ TEST_F(MemberList, AFolderThatCannotBeMovedAsideKeepsItsFilesAndTheRow) {
     // The name the folder would be moved to is taken by a folder that is not empty.
     const fs::path aside = base_ / "ejendom" / (".2002.slettes" + std::to_string(::getpid()));
     fs::create_directories(aside / "optaget");
-    AnswerDelete({1, 1});
+    AnswerQuestions({1, 1});
     AnswerBoxes({true});
     Run([](TTMedlemliste& list) {
-        ASSERT_NO_FATAL_FAILURE(GoTo(list, "2002"));
+        ASSERT_NO_FATAL_FAILURE(GoToMember(list, "2002"));
         list.btnSletClick();
     });
     ASSERT_FALSE(Boxes().empty());
@@ -262,14 +237,14 @@ TEST_F(MemberList, TheCurrentMemberAndANumberThatNamesNoFolderAreNotDeleted) {
     std::ofstream(base_ / "ejendom" / "keep.txt") << "x";
     AnswerBoxes({true});
     Run([](TTMedlemliste& list) {
-        ASSERT_NO_FATAL_FAILURE(GoTo(list, DemoMemberNumber));
+        ASSERT_NO_FATAL_FAILURE(GoToMember(list, DemoMemberNumber));
         list.btnSletClick();
     });
     EXPECT_EQ(Boxes().back(), "Den aktuelt valgte medlem kan IKKE slettes");
-    AnswerDelete({1, 1});
+    AnswerQuestions({1, 1});
     AnswerBoxes({true});
     Run([](TTMedlemliste& list) {
-        ASSERT_NO_FATAL_FAILURE(GoTo(list, ".."));
+        ASSERT_NO_FATAL_FAILURE(GoToMember(list, ".."));
         list.btnSletClick();
     });
     EXPECT_TRUE(fs::exists(base_ / "ejendom" / "keep.txt")) << "the properties' folder stays whole";

@@ -289,13 +289,15 @@ bool TModuleManager::StartModule(const std::string& key, const std::string& menu
     // A module already running resumes with the lock it holds.
     if (module.MState == 1 || module.MState == 2)
         return false;
+    const std::string memberNo = member_ != nullptr ? std::string(member_->medlemnummer) : std::string();
+    // Shown again, it reads its start file anew and goes on with the member written there.
     if (module.MState == 3) {
         module.MenuChoice = menuChoice;
+        module.MemberNo = memberNo;
         WriteStartFile(module);
         SendMsg(module, MenuRequestShow);
         return true;
     }
-    const std::string memberNo = member_ != nullptr ? std::string(member_->medlemnummer) : std::string();
     std::unique_ptr<TAdgang> lock = MakeLock(module, memberNo);
     if (lock && lock->LaasFag()) {
         if (hooks_.information)
@@ -311,6 +313,7 @@ bool TModuleManager::StartModule(const std::string& key, const std::string& menu
         return false;
     }
     module.MenuChoice = menuChoice;
+    module.MemberNo = memberNo;
     WriteStartFile(module);
     if (hooks_.enable)
         hooks_.enable(false);
@@ -671,6 +674,13 @@ bool TModuleManager::BringModulesForward() {
 const TModule* TModuleManager::RunningModule() const {
     for (const auto& module : modules_)
         if (module->MState != 0)
+            return module.get();
+    return nullptr;
+}
+
+const TModule* TModuleManager::ModuleOnMember(std::string_view memberNo) const {
+    for (const auto& module : modules_)
+        if (module->MState != 0 && !memberNo.empty() && AnsiSameText1252(module->MemberNo, memberNo))
             return module.get();
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct TModule {
     uint8_t MState = 0;     // 0 idle, 1 starting, 2 visible, 3 resident
     uint8_t MNextState = 0; // when another becomes visible: 0 close, 3 hide
     std::string MenuChoice;
+    // The member of its latest start file (Windows-1252): the one whose files it works on.
+    std::string MemberNo;
     bool StartedBefore = false;
     ipc::WindowId Window = 0;
     std::string Caption;
@@ -42,6 +45,8 @@ struct TModule {
     std::unique_ptr<ipc::ChildProcess> Process;
     std::unique_ptr<TAdgang> Lock; // the module's own lock row while it holds one
 
+    // What the user reads as the module's name: its menu caption, else its key.
+    std::string Name() const { return Caption.empty() ? Key : Caption; }
     // Reads Key.RG in Directory; a missing file or key gives the defaults.
     void ReadRegFile();
     // The MODULER entry and the FAGMENU_ section of the start file, for a user at level.
@@ -126,6 +131,9 @@ public:
     // The first module that is starting, in front, resident, or closed but still at work on its
     // files; null when none is.
     const TModule* RunningModule() const;
+    // The first running module (as RunningModule counts them) at work on the member (Windows-1252,
+    // case does not count, as in the lock register); null when none is.
+    const TModule* ModuleOnMember(std::string_view memberNo) const;
 
     virtual void WriteStartFile(const TModule& module);
     std::string StartFilePath(const std::string& key) const;

@@ -549,9 +549,9 @@ bool TStart_Popup::RefusedWhileAModuleRuns() const {
     const TModule* running = manager != nullptr ? manager->RunningModule() : nullptr;
     if (running == nullptr)
         return false;
-    const std::string name = running->Caption.empty() ? running->Key : running->Caption;
-    KvInformation(Format(
-        Translate("¤0 Sikkerhedskopien kan ikke indlæses, mens %0:s kører. Afslut %0:s først."), {name}));
+    KvInformation(
+        Format(Translate("¤0 Sikkerhedskopien kan ikke indlæses, mens %0:s kører. Afslut %0:s først."),
+               {running->Name()}));
     return true;
 }
 
