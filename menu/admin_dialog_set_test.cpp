@@ -218,8 +218,9 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
     });
     ASSERT_NO_FATAL_FAILURE(Choose("mmnuHovedmenuAdministration"));
     QCoreApplication::processEvents();
-    if (menu_->isEnabled())
+    if (menu_->isEnabled()) {
         ASSERT_NO_FATAL_FAILURE(Choose("mmnuHovedmenuAfslut"));
+    }
 
     EXPECT_TRUE(endedWithTheDialog) << "the restart the box asks for: the menu ends";
     EXPECT_FALSE(menu_->isEnabled());

@@ -349,8 +349,9 @@ TEST_F(ModuleManagerTest, AModuleWhoseProcessIsGoneHoldsNothing) {
         events_.clear();
         ASSERT_TRUE(manager_->StartModule("evledger", ""));
         TModule* module = manager_->Find("evledger");
-        if (visible)
+        if (visible) {
             ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
+        }
         EXPECT_EQ(module->MState, visible ? 2 : 1);
         module->Process->Kill(SIGKILL);
         ASSERT_TRUE(module->Process->WaitForExit(Limit).has_value());
