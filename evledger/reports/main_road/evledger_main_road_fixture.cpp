@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "datalayer/general/program_switches.h"
@@ -33,6 +35,7 @@
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
 #include "platform/dao/dao_query.h"
+#include "platform/report/golden/golden_pages.h"
 #include "platform/registry.h"
 #include "tools/kvdemobase/evledger_demo_data.h"
 
@@ -60,7 +63,8 @@ std::vector<std::string> FiguresOf(const std::string& text, const std::string& h
     return {};
 }
 
-void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftBestilBasis&)>& answer) {
+void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftBestilBasis&)>& answer,
+                        const std::function<void()>& order) {
     bool answered = false;
     kvtest::WhenShown(
         "TfrmUdskriftBestilBasis",
@@ -72,10 +76,51 @@ void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftB
             dialog->btnAnnuller->Click();
         },
         std::chrono::seconds(90));
-    TKvMenuItem* print = form.Action("actMainHovedmenuUdskriv");
-    ASSERT_NE(print, nullptr);
-    print->trigger();
+    if (order) {
+        order();
+    } else {
+        TKvMenuItem* print = form.Action("actMainHovedmenuUdskriv");
+        ASSERT_NE(print, nullptr);
+        print->trigger();
+    }
     EXPECT_TRUE(answered);
+}
+
+void TickOnly(TfrmUdskriftBestilBasis& dialog, const std::vector<int>& nodes) {
+    for (const TReportNode& node : ReportNodes()) {
+        const int image = dialog.Tree()[node.Index].Image;
+        const bool chosen = image == imgChosen || image == imgChosenGroup;
+        if (chosen != (std::find(nodes.begin(), nodes.end(), node.Index) != nodes.end())) {
+            dialog.ToggleNode(node.Index);
+        }
+    }
+}
+
+std::vector<int> JobOf(int node) {
+    const int group = ReportNodes()[std::size_t(node)].Parent;
+    return group < 0 ? std::vector<int>{node} : std::vector<int>{group, node};
+}
+
+std::string PrintToPdf(TfrmEvMain& form, const std::vector<int>& nodes, const fs::path& pdf,
+                       const std::function<void()>& order) {
+    WithOrderingDialog(
+        form,
+        [&](TfrmUdskriftBestilBasis& dialog) {
+            TickOnly(dialog, nodes);
+            dialog.cbxPrinter->SetItemIndex(dialog.cbxPrinter->count() - 1);
+            dialog.AskPdfFileName = [&] { return pdf.string(); };
+            dialog.btnUdskriv->Click();
+        },
+        order);
+    std::string text;
+    for (int page = 1;; ++page) {
+        const std::string one = report::PdfPageText(pdf, page);
+        if (one.empty()) {
+            break;
+        }
+        text += one;
+    }
+    return std::regex_replace(text, std::regex("Udskrevet: [0-9: -]+"), "Udskrevet:");
 }
 
 void EvledgerMainRoad::TypeDairyCowsOf2004(const std::string& count) {

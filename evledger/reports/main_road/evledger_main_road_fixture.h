@@ -27,9 +27,22 @@ namespace kv {
 
 class TfrmUdskriftBestilBasis;
 
-// The print command opens "Bestil udskrift"; answer runs inside its modal loop (a whole job may
-// run in it), then the dialog is closed with "Annullér".
-void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftBestilBasis&)>& answer);
+// The print command, as order gives it (Hovedmenu → Udskriv when empty), opens "Bestil udskrift";
+// answer runs inside its modal loop (a whole job may run in it), then the dialog is closed with
+// "Annullér".
+void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftBestilBasis&)>& answer,
+                        const std::function<void()>& order = {});
+
+// The nodes ticked, every other node not, as the user clicks them.
+void TickOnly(TfrmUdskriftBestilBasis& dialog, const std::vector<int>& nodes);
+
+// The nodes of a job that prints the section of node: a child with its group.
+std::vector<int> JobOf(int node);
+
+// Prints the nodes (and only they are ticked) into pdf, the print command given as order gives it;
+// its text with the print time left out.
+std::string PrintToPdf(TfrmEvMain& form, const std::vector<int>& nodes, const std::filesystem::path& pdf,
+                       const std::function<void()>& order = {});
 
 // The figures of the first line after heading that starts with label, as pdftotext lays them out.
 std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading, const std::string& label);

@@ -31,48 +31,12 @@ namespace fs = std::filesystem;
 
 using PrintCommand = EvledgerMainRoad;
 
-// The nodes ticked, every other node not, as the user clicks them.
-void TickOnly(TfrmUdskriftBestilBasis& dialog, const std::vector<int>& nodes) {
-    for (const TReportNode& node : ReportNodes()) {
-        const int image = dialog.Tree()[node.Index].Image;
-        const bool chosen = image == imgChosen || image == imgChosenGroup;
-        if (chosen != (std::find(nodes.begin(), nodes.end(), node.Index) != nodes.end())) {
-            dialog.ToggleNode(node.Index);
-        }
-    }
-}
-
-// The nodes of a job that prints the section of node: a child with its group.
-std::vector<int> JobOf(int node) {
-    const int group = ReportNodes()[std::size_t(node)].Parent;
-    return group < 0 ? std::vector<int>{node} : std::vector<int>{group, node};
-}
-
 std::vector<int> WholeAccounts() {
     std::vector<int> all;
     for (const TReportNode& node : ReportNodes()) {
         all.push_back(node.Index);
     }
     return all;
-}
-
-// Prints the nodes (and only they are ticked) into pdf; its text with the print time left out.
-std::string PrintToPdf(TfrmEvMain& form, const std::vector<int>& nodes, const fs::path& pdf) {
-    WithOrderingDialog(form, [&](TfrmUdskriftBestilBasis& dialog) {
-        TickOnly(dialog, nodes);
-        dialog.cbxPrinter->SetItemIndex(dialog.cbxPrinter->count() - 1);
-        dialog.AskPdfFileName = [&] { return pdf.string(); };
-        dialog.btnUdskriv->Click();
-    });
-    std::string text;
-    for (int page = 1;; ++page) {
-        const std::string one = report::PdfPageText(pdf, page);
-        if (one.empty()) {
-            break;
-        }
-        text += one;
-    }
-    return std::regex_replace(text, std::regex("Udskrevet: [0-9: -]+"), "Udskrevet:");
 }
 
 using TRows = std::map<std::string, std::vector<std::string>>;
