@@ -398,9 +398,10 @@ TEST_F(SQLiteFile, ASelectFetchedInATransactionKeepsTheRowsOfItsExecute) {
         ASSERT_EQ(rc, 0);
         read.push_back(n);
         EXPECT_EQ(c.meanwhile(db, other), 0);
-        if (c.endsTransaction)
+        if (c.endsTransaction) {
             EXPECT_EQ(WriteFromAnotherConnection("INSERT INTO t VALUES (6)"), "")
                 << "the transaction's end left the file locked";
+        }
         for (rc = rows.Fetch(); rc == 0; rc = rows.Fetch())
             read.push_back(n);
         EXPECT_EQ(rc, ODBCNoDataFound);
