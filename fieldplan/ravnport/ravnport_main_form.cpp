@@ -28,6 +28,7 @@
 #include "framework/controls/kv_tool_bar.h"
 #include "framework/core/property_files.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/suite_connect_strings.h"
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/current_records.h"
@@ -112,13 +113,7 @@ TmfrMarkHoved::~TmfrMarkHoved() {
 
 void TmfrMarkHoved::SetUpDataLayer() {
     layer_.Catalogue = TCatalogueGeneration{FieldGeneration};
-    layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                     const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!kv::GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
+    layer_.GetODBCConnectString = kv::SuiteConnectString;
     notifications_ = std::make_unique<TNotificationSystem>();
     connections_ = std::make_unique<TBufferConnections>(layer_, TODBCLogin{});
     connections_->LogMsg = [this](const std::string& name, const std::string& text) {

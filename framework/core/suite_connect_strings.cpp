@@ -9,14 +9,16 @@
 
 namespace kv {
 
+std::optional<std::string> SuiteConnectString(const std::string& dsn, const std::string& uid,
+                                              const std::string& pwd) {
+    std::string connect;
+    if (!GetODBCConnectString(connect, dsn, uid, pwd))
+        return std::nullopt;
+    return connect;
+}
+
 void UseSuiteConnectStrings(TODBCLayer& odbc) {
-    odbc.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                   const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
+    odbc.GetODBCConnectString = SuiteConnectString;
     odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
 }
 

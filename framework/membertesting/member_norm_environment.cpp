@@ -7,19 +7,14 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/suite_connect_strings.h"
 
 namespace kvtest {
 
 MemberNormEnvironment::MemberNormEnvironment(bool checkNotifications)
     : notifications_(std::make_unique<kv::TNotificationSystem>(checkNotifications)) {
     layer_.Catalogue = kv::TCatalogueGeneration{kv::FieldGeneration};
-    layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                     const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!kv::GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
+    layer_.GetODBCConnectString = kv::SuiteConnectString;
     connections_ = std::make_unique<kv::TBufferConnections>(layer_, kv::TODBCLogin{});
     kv::MessageHooks().error = [this](const std::string& text) { errors_.push_back(text); };
     kv::MessageHooks().log = [](const std::string&) {};

@@ -13,6 +13,7 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/suite_connect_strings.h"
 #include "maintenance/tidyup/rydop.h"
 #include "maintenance/tidyup/tidy_fixture_test_support.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -31,13 +32,7 @@ class RydopTest : public test::TidyFixture {
 protected:
     void SetUp() override {
         TidyFixture::SetUp();
-        layer.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                        const std::string& pwd) -> std::optional<std::string> {
-            std::string connect;
-            if (!GetODBCConnectString(connect, dsn, uid, pwd))
-                return std::nullopt;
-            return connect;
-        };
+        layer.GetODBCConnectString = kv::SuiteConnectString;
     }
 
     // OpenRydop, RunRydop and CloseRydop on the member, as Mendkit runs them; the report lines.

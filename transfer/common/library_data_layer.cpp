@@ -11,6 +11,7 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/suite_connect_strings.h"
 #include "transfer/common/open_ejd_db.h"
 
 namespace kv {
@@ -20,13 +21,7 @@ TLibraryDataLayer::TLibraryDataLayer() : notifications_(std::make_unique<TNotifi
     // No box can show an ODBC failure's reason: it goes into the raised text, to the caller.
     layer_.ShowODBCErrors = false;
     layer_.ConsoleProgram = true;
-    layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                     const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
+    layer_.GetODBCConnectString = kv::SuiteConnectString;
     connections_ = std::make_unique<TBufferConnections>(layer_, TODBCLogin{});
     MessageHooks().error = [](const std::string&) {};
     MessageHooks().log = [](const std::string&) {};
