@@ -127,22 +127,33 @@ void InsertInterleaved(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Rounds * Rows * 2);
 }
 
+// How the layer's select is run: a loop of SQLFetch after SQLSelect (the direct layer reads the
+// whole result at execute, so that no read lock outlasts it), that loop in a transaction
+// (auto-commit off: each row is stepped from the file as it is fetched), or SQLSelectEach (each
+// row stepped as it is fetched, the file let go of when the loop ends).
+enum class TSelectWay { Fetched, InATransaction, SelectEach };
+
 // One pass of the layer's select over the whole table; false when it read a wrong number of rows.
-// In a transaction (auto-commit off) the direct layer steps the rows as they are fetched; else it
-// reads them whole at execute, so that no read lock outlasts it.
-bool SelectRowsThroughLayer(LayerSession& session, bool inTransaction = false) {
+bool SelectRowsThroughLayer(LayerSession& session, TSelectWay way = TSelectWay::Fetched) {
     Row row;
     ODBCSTMT stmt(*session.db);
-    if (inTransaction)
-        session.AutoCommit(false);
     int64_t sum = 0;
     int rows = 0;
-    for (stmt.SQLSelect(M_MARKAFGR, &row, ""); stmt.Succeeded(); stmt.SQLFetch()) {
+    const auto count = [&] {
         sum += row.MAF_ID;
         ++rows;
+        return true;
+    };
+    if (way == TSelectWay::SelectEach) {
+        stmt.SQLSelectEach(M_MARKAFGR, &row, "", count);
+    } else {
+        if (way == TSelectWay::InATransaction)
+            session.AutoCommit(false);
+        for (stmt.SQLSelect(M_MARKAFGR, &row, ""); stmt.Succeeded(); stmt.SQLFetch())
+            count();
+        if (way == TSelectWay::InATransaction)
+            session.AutoCommit(true);
     }
-    if (inTransaction)
-        session.AutoCommit(true);
     benchmark::DoNotOptimize(sum);
     return rows == Rows;
 }
@@ -173,15 +184,23 @@ bool SelectRowsThroughSqlite(bench::RawSqlite& raw) {
     return rows == Rows;
 }
 
-const char* SelectName(bool inTransaction) {
-    return inTransaction ? "select, layer (direct, in a transaction)" : "select, layer (direct)";
+const char* SelectName(TSelectWay way) {
+    switch (way) {
+    case TSelectWay::Fetched:
+        break;
+    case TSelectWay::InATransaction:
+        return "select, layer (direct, in a transaction)";
+    case TSelectWay::SelectEach:
+        return "select, layer (direct, SQLSelectEach)";
+    }
+    return "select, layer (direct)";
 }
 
 // The direct layer's select and the raw select by turns.
-void SelectInterleaved(benchmark::State& state, bool inTransaction) {
+void SelectInterleaved(benchmark::State& state, TSelectWay way) {
     LayerSession session(LayerConnectString(), false);
     bench::RawSqlite raw(RawFile());
-    const char* name = SelectName(inTransaction);
+    const char* name = SelectName(way);
     for (auto _ : state)
         bench::Interleave(
             Rounds,
@@ -192,7 +211,7 @@ void SelectInterleaved(benchmark::State& state, bool inTransaction) {
             },
             [&] {
                 bench::BestTimer timer(name);
-                if (!SelectRowsThroughLayer(session, inTransaction))
+                if (!SelectRowsThroughLayer(session, way))
                     state.SkipWithError("the layer read a wrong number of rows");
             },
             {{name, "select, sqlite3"}});
@@ -229,10 +248,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("InsertInterleaved", InsertInterleaved)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectInterleaved", SelectInterleaved, false)
+    benchmark::RegisterBenchmark("SelectInterleaved", SelectInterleaved, TSelectWay::Fetched)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectInTransactionInterleaved", SelectInterleaved, true)
+    benchmark::RegisterBenchmark("SelectInTransactionInterleaved", SelectInterleaved, TSelectWay::InATransaction)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SelectEachInterleaved", SelectInterleaved, TSelectWay::SelectEach)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SelectThroughLayerSQLite3Driver", SelectThroughLayer, true, false)
@@ -247,8 +269,8 @@ int main(int argc, char** argv) {
     std::printf("\n%d rows of M_MARKAFGR (generation 6), best of the iterations:\n", Rows);
     PrintRatio("insert, layer (direct)", "insert, sqlite3");
     PrintRatio("insert, layer (SQLite3 driver)", "insert, sqlite3");
-    PrintRatio(SelectName(false), "select, sqlite3");
-    PrintRatio(SelectName(true), "select, sqlite3");
+    for (TSelectWay way : {TSelectWay::Fetched, TSelectWay::InATransaction, TSelectWay::SelectEach})
+        PrintRatio(SelectName(way), "select, sqlite3");
     PrintRatio("select, layer (SQLite3 driver)", "select, sqlite3");
     PrintRatio("select, layer (SQLite3 driver, StepAPI=1)", "select, sqlite3");
     return 0;

@@ -149,6 +149,11 @@ public:
             return Traced(ODBCEntry::SQLFreeStmt, sqlite_backend::FreeStmt(stmt, option));
         return Call<ODBCEntry::SQLFreeStmt>(stmt, option);
     }
+    SQLRETURN SQLSetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLSetStmtOption, sqlite_backend::SetStmtOption(stmt, option, value));
+        return Call<ODBCEntry::SQLSetStmtOption>(stmt, option, value);
+    }
     SQLRETURN SQLCancel(SQLHSTMT stmt) const {
         // No call runs asynchronously: a cancel closes the result, as ODBC 2 says.
         if (sqlite_backend::IsHandle(stmt))

@@ -409,6 +409,77 @@ TEST_F(SQLiteFile, ASelectFetchedInATransactionKeepsTheRowsOfItsExecute) {
     }
 }
 
+// A loop over a select's rows, however it ends, leaves the file free for another program's write
+// at once; what the loop writes through its own connection changes none of the rows it reads.
+TEST_F(SQLiteFile, ASelectLoopReadsTheRowsOfItsExecuteAndLeavesTheFileFreeHoweverItEnds) {
+    connectString = SQLiteConnectString(databaseFile, true, 200);
+    struct Case {
+        const char* what;
+        int stopAfter; // rows handed to the loop before it stops; 0: to the end
+        const char* meanwhile; // written through the loop's connection after its first row
+        bool raises;
+        std::vector<int32_t> read;
+    };
+    const Case cases[] = {
+        {"to the end", 0, nullptr, false, {1, 2, 3, 4}},
+        {"stopped after one row", 1, nullptr, false, {1}},
+        {"stopped after three rows", 3, nullptr, false, {1, 2, 3}},
+        {"a raise in the loop", 2, nullptr, true, {1, 2}},
+        {"a row inserted by the loop", 0, "INSERT INTO M_STRUKVERS VALUES (5)", false, {1, 2, 3, 4}},
+        {"the rows not read deleted by the loop", 0, "DELETE FROM M_STRUKVERS WHERE STV_STRUKVERS > 1", false,
+         {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(databaseFile);
+        {
+            SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
+            setup.Exec("CREATE TABLE M_STRUKVERS (STV_STRUKVERS integer)");
+            setup.Exec("INSERT INTO M_STRUKVERS VALUES (1), (2), (3), (4)");
+        }
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        ASSERT_TRUE(db.Succeeded());
+        ODBCSTMT select(db);
+        ODBCSTMT write(db);
+        TRec_M_STRUKVERS rec{};
+        std::vector<int32_t> read;
+        RETCODE rc = ODBCError;
+        const auto eachRow = [&] {
+            read.push_back(rec.STV_STRUKVERS);
+            if (c.meanwhile != nullptr && read.size() == 1) {
+                EXPECT_EQ(write.SQLExecDirect(c.meanwhile), 0);
+            }
+            if (c.raises && static_cast<int>(read.size()) == c.stopAfter)
+                throw std::runtime_error("stop");
+            return c.stopAfter == 0 || static_cast<int>(read.size()) < c.stopAfter;
+        };
+        try {
+            rc = select.SQLSelectEach(M_STRUKVERS, &rec, " ORDER BY STV_STRUKVERS", eachRow);
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(c.raises);
+        }
+        EXPECT_EQ(read, c.read);
+        if (!c.raises) {
+            EXPECT_EQ(rc, c.stopAfter == 0 ? ODBCNoDataFound : 0);
+        }
+        EXPECT_EQ(WriteFromAnotherConnection("INSERT INTO M_STRUKVERS VALUES (9)"), "")
+            << "the loop left the file locked";
+    }
+}
+
+// A loop over a select that fails runs no row and answers the failure.
+TEST_F(SQLiteFile, ASelectLoopOnAMissingTableRunsNoRow) {
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    SetRaiseODBCErrors(false, layer);
+    ODBCSTMT select(db);
+    TRec_M_STRUKVERS rec{};
+    int rows = 0;
+    EXPECT_FALSE(ODBCSucceeded(select.SQLSelectEach(M_STRUKVERS, &rec, "", [&] { return ++rows > 0; })));
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(boxes.empty()) << "the failure is reported";
+}
+
 // A commit that fails for want of room: the group is rolled back, and the connection is as it
 // was before the group, so the next group that is not committed leaves nothing behind either
 // (the SQLite3 driver otherwise went on committing every later write by itself).

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "datalayer/general/date_records.h"
@@ -72,6 +73,14 @@ public:
     // Windows-1252 gets '?' for them; the first such column is reported once per select (the
     // layer's error box, naming table and column), and the rows are delivered.
     RETCODE SQLSelect(ODBCTableNo tableNo, void* rec, const std::string& where);
+    // Every row of SQLSelect's select, each in turn in rec and handed to eachRow, which answers
+    // false to stop; the result is closed before the answer: 100 after the last row, 0 when
+    // eachRow stopped, else the failure's code. On a SQLite file each row is stepped from the
+    // file as it is fetched, not read whole at the execute as SQLSelect reads it, so the file
+    // stays locked for reading while the loop runs: eachRow may write through this connection (the
+    // rest of the rows are then read first, as they stood) but not through another one.
+    RETCODE SQLSelectEach(ODBCTableNo tableNo, void* rec, const std::string& where,
+                          const std::function<bool()>& eachRow);
     // Selects from sourceTableNo and delivers in the layout of tableNo, column by position.
     RETCODE SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, void* rec, const std::string& where);
     // The next row into the record of the last select; 100 at the end, rec then all zero bytes.

@@ -212,6 +212,30 @@ RETCODE ODBCSTMT::SQLSelect(ODBCTableNo tableNo, void* rec, const std::string& w
     return SQLSelectAs(tableNo, tableNo, rec, where);
 }
 
+RETCODE ODBCSTMT::SQLSelectEach(ODBCTableNo tableNo, void* rec, const std::string& where,
+                                const std::function<bool()>& eachRow) {
+    // However the loop ends, a raise included, the result is closed and the file let go of.
+    struct RowsAsFetched {
+        TODBCDriverManager& odbc;
+        HSTMT handle;
+        bool direct;
+        ~RowsAsFetched() {
+            if (handle == nullptr)
+                return;
+            odbc.SQLFreeStmt(handle, SQL_CLOSE);
+            if (direct)
+                odbc.SQLSetStmtOption(handle, sqlite_backend::RowsAsFetchedOption, 0);
+        }
+    };
+    const RowsAsFetched scope{Layer().ODBC(), hstmt_, hstmt_ != nullptr && db_.SQLiteDirect()};
+    if (scope.direct)
+        scope.odbc.SQLSetStmtOption(scope.handle, sqlite_backend::RowsAsFetchedOption, 1);
+    for (SQLSelect(tableNo, rec, where); Succeeded(); SQLFetch())
+        if (!eachRow())
+            break;
+    return lastReturnCode_;
+}
+
 RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, void* rec,
                               const std::string& where) {
     if (Layer().StatementTrace)

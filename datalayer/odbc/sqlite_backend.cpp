@@ -184,6 +184,11 @@ SQLRETURN FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) {
     return s->statement.FreeStmt(option);
 }
 
+SQLRETURN SetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value) {
+    StatementObject* s = StatementOf(stmt);
+    return s == nullptr ? SQLRETURN(SQL_INVALID_HANDLE) : s->statement.SetOption(option, value);
+}
+
 SQLRETURN Prepare(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length) {
     StatementObject* s = StatementOf(stmt);
     return s == nullptr ? SQLRETURN(SQL_INVALID_HANDLE) : s->statement.Prepare(Text(sql, length));

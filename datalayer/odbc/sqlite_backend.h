@@ -34,6 +34,13 @@ SQLRETURN FreeConnect(SQLHDBC dbc);
 SQLRETURN AllocStmt(SQLHDBC dbc, SQLHSTMT* stmt);
 // SQL_DROP frees the handle; SQL_CLOSE, SQL_UNBIND and SQL_RESET_PARAMS as ODBC says.
 SQLRETURN FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option);
+// The statement option of our own (in ODBC's range for a driver's) that has the statement's
+// selects step each row from the file as it is fetched, outside a transaction too, instead of
+// reading the whole result at execute: 1 on, 0 off (the default). The file stays locked for
+// reading until the last row is fetched or the result closed.
+inline constexpr SQLUSMALLINT RowsAsFetchedOption = 0x4000;
+// RowsAsFetchedOption only.
+SQLRETURN SetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value);
 SQLRETURN Prepare(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length);
 SQLRETURN ExecDirect(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length);
 SQLRETURN Execute(SQLHSTMT stmt);

@@ -54,10 +54,11 @@ public:
     // True while a transaction is open, ours or one the caller began.
     bool InTransaction() const { return db_.has_value() && !db_->IsAutocommit(); }
 
-    // The one select of the connection stepped from the file as it is fetched (only inside a
-    // transaction, whose lock lasts to its end anyway). Whatever else runs on the connection
-    // (another statement, the transaction's end) has it read its remaining rows first, so that
-    // its result stays what it was at its execute and no statement of it outlasts the transaction.
+    // The one select of the connection stepped from the file as it is fetched (inside a
+    // transaction, whose lock lasts to its end anyway, or one whose caller fetches to the end at
+    // once). Whatever else runs on the connection (another statement, the transaction's end) has it
+    // read its remaining rows first, so that its result stays what it was at its execute and no
+    // statement of it outlasts the transaction.
     void HoldStepped(TSQLiteSteppedCursor& cursor);
     // The cursor has let go of the file by itself.
     void ReleaseStepped(const TSQLiteSteppedCursor& cursor) {

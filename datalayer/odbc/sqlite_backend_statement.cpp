@@ -13,6 +13,7 @@
 #include "datalayer/general/date_records.h"
 #include "datalayer/odbc/fetched_value_text.h"
 #include "datalayer/odbc/odbc_escapes.h"
+#include "datalayer/odbc/sqlite_backend.h"
 #include "datalayer/odbc/sqlite_backend_connection.h"
 #include "datalayer/odbc/sqlite_backend_values.h"
 #include "platform/sqlite/sqlite_error.h"
@@ -251,7 +252,7 @@ RETCODE TSQLiteStatementHandle::Execute() {
             resultColumns_ = current_->ColumnCount();
             stepping_ = row;
             rowPending_ = row;
-            if (row && connection_.InTransaction())
+            if (row && (rowsAsFetched_ || connection_.InTransaction()))
                 connection_.HoldStepped(*this);
             else
                 ReadRest();
@@ -493,6 +494,14 @@ RETCODE TSQLiteStatementHandle::BindCol(uint16_t column, int16_t cType, void* bu
     if (columns_.size() < column)
         columns_.resize(column);
     columns_[column - 1] = Column{cType, buffer, bufferSize, indicator};
+    return SQL_SUCCESS;
+}
+
+RETCODE TSQLiteStatementHandle::SetOption(uint16_t option, SQLULEN value) {
+    diagnostics_.Clear();
+    if (option != sqlite_backend::RowsAsFetchedOption)
+        return Fail("S1092", "Valg " + std::to_string(option) + " understøttes ikke af SQLite-sætningen");
+    rowsAsFetched_ = value != 0;
     return SQL_SUCCESS;
 }
 

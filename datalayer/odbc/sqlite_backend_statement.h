@@ -5,8 +5,9 @@
 // the execute's. Outside a transaction it then reads its whole result and resets its statement,
 // so that no read lock is left behind however much of the result is fetched: another program can
 // write at once, as the SQLite3 driver lets it by reading every row at execute. Inside one, whose
-// lock lasts to its end anyway, each fetch steps the next row straight into the bound columns,
-// until anything else runs on the connection (TSQLiteConnection::HoldStepped).
+// lock lasts to its end anyway, and for a statement whose caller fetches to the end at once
+// (sqlite_backend::RowsAsFetchedOption), each fetch steps the next row straight into the bound
+// columns, until anything else runs on the connection (TSQLiteConnection::HoldStepped).
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,8 @@ public:
     RETCODE BindCol(uint16_t column, int16_t cType, void* buffer, SQLLEN bufferSize, SQLLEN* indicator);
     // precision: a time stamp's column size; 19 ("yyyy-mm-dd hh:mm:ss") drops the fraction.
     RETCODE SetParam(uint16_t param, int16_t cType, SQLULEN precision, void* value, SQLLEN* length);
+    // sqlite_backend::RowsAsFetchedOption; it holds for the selects executed after it.
+    RETCODE SetOption(uint16_t option, SQLULEN value);
 
     TSQLiteDiagnostics& Diagnostics() { return diagnostics_; }
 
@@ -101,6 +104,7 @@ private:
     // execute is not fetched yet.
     bool stepping_ = false;
     bool rowPending_ = false;
+    bool rowsAsFetched_ = false;
     int resultColumns_ = 0;
     TSQLiteResult rows_;
     size_t next_ = 0;

@@ -82,16 +82,14 @@ int32_t ParameterValue(ODBCdbCl& db, ODBCTableNo table, int32_t code) {
     ODBCSTMT stmt(db);
     int32_t value = -1;
     // Both parameter tables hold code, name, integer value and real value.
-    for (stmt.SQLSelect(table, rec.data(), ""); stmt.Succeeded(); stmt.SQLFetch()) {
+    stmt.SQLSelectEach(table, rec.data(), "", [&] {
         int32_t rowCode, rowValue;
         std::memcpy(&rowCode, rec.data() + layout.Columns[0].Offset, sizeof rowCode);
         std::memcpy(&rowValue, rec.data() + layout.Columns[2].Offset, sizeof rowValue);
-        if (rowCode == code) {
+        if (rowCode == code)
             value = rowValue;
-            break;
-        }
-    }
-    stmt.SQLCancel();
+        return rowCode != code;
+    });
     return value;
 }
 
@@ -114,13 +112,13 @@ void RefreshCodes(TExDbBuffer& target, ODBCdbCl& source) {
     std::vector<uint8_t> rec(static_cast<size_t>(source.Layer().Catalogue.RecordSize(table)));
     ODBCSTMT stmt(source);
     std::vector<std::vector<uint8_t>> rows;
-    for (stmt.SQLSelect(table, rec.data(), ""); stmt.Succeeded(); stmt.SQLFetch()) {
+    stmt.SQLSelectEach(table, rec.data(), "", [&] {
         int32_t code;
         std::memcpy(&code, rec.data(), sizeof code);
         if (code < OwnCodesFrom)
             rows.push_back(rec);
-    }
-    stmt.SQLCancel();
+        return true;
+    });
     for (auto& row : rows)
         target.Insert(row.data());
 }

@@ -281,14 +281,15 @@ std::vector<std::string> TRavnportStartChecks::AdviserNormSets() {
     std::vector<std::string> sets;
     ODBCSTMT stmt(*connections_.MNormConn);
     fr::TRec_M_NORMSAET rec{};
-    for (stmt.SQLSelect(M_NORMSAET, &rec, ""); stmt.Succeeded(); stmt.SQLFetch()) {
+    stmt.SQLSelectEach(M_NORMSAET, &rec, "", [&] {
         std::string number = IntToStr(rec.NST_VEJL_NR);
         if (number.size() < 2)
             number = "0" + number;
         std::string code = FieldText(rec.NST_VEJLEDER);
         TrimBlanks(code);
         sets.push_back(code + number);
-    }
+        return true;
+    });
     return sets;
 }
 

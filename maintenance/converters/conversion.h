@@ -79,12 +79,11 @@ public:
         std::vector<Rec> rows;
         Rec rec{};
         ODBCSTMT select(db_);
-        select.SQLSelect(table, &rec, where);
-        while (select.Succeeded()) {
+        const RETCODE rc = select.SQLSelectEach(table, &rec, where, [&] {
             rows.push_back(rec);
-            select.SQLFetch();
-        }
-        if (select.LastReturnCode() != 100)
+            return true;
+        });
+        if (rc != ODBCNoDataFound)
             throw EKvFatalErr("SQL-stmt: 'select * from " + std::string(ODBCTableNames[table]) + " " + where +
                               "'");
         return rows;

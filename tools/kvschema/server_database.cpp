@@ -78,13 +78,16 @@ bool CopyDatabaseToServer(const TDatabaseKind& kind, const std::string& sourceCo
         std::vector<char> rec(static_cast<size_t>(layout.RecordSize), 0);
         ODBCSTMT reader(source);
         ODBCSTMT writer(server);
-        for (reader.SQLSelect(table, rec.data(), ""); reader.Succeeded(); reader.SQLFetch()) {
-            if (!ODBCSucceeded(writer.SQLInsert(table, rec.data()))) {
-                error = std::string("the server refused a row of ") + layout.Name + ":\n" + boxes.Take();
-                return false;
-            }
+        bool refused = false;
+        const RETCODE read = reader.SQLSelectEach(table, rec.data(), "", [&] {
+            refused = !ODBCSucceeded(writer.SQLInsert(table, rec.data()));
+            return !refused;
+        });
+        if (refused) {
+            error = std::string("the server refused a row of ") + layout.Name + ":\n" + boxes.Take();
+            return false;
         }
-        if (reader.LastReturnCode() != ODBCNoDataFound) {
+        if (read != ODBCNoDataFound) {
             error = std::string("cannot read ") + layout.Name + ":\n" + boxes.Take();
             return false;
         }
