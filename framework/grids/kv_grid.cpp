@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,23 @@ TKvGridScrollBar::TKvGridScrollBar(Qt::Orientation orientation, TKvGrid* grid)
         else
             grid->SetLeftCol(value);
     });
+}
+
+QRect TKvGridScrollBar::SliderRect() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+}
+
+void TKvGridScrollBar::sliderChange(SliderChange change) {
+    if (change == SliderValueChange && SliderRect() == paintedSlider_)
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void TKvGridScrollBar::paintEvent(QPaintEvent* event) {
+    paintedSlider_ = SliderRect();
+    QScrollBar::paintEvent(event);
 }
 
 TKvGrid::TKvGrid(QWidget* parent)

@@ -35,12 +35,23 @@ struct TKvGridCutText {
     int Room = 0;
 };
 
-// A grid's scroll bar: a changed position scrolls the grid while the bar is shown.
+// A grid's scroll bar: a changed position scrolls the grid while the bar is shown. A new
+// position that leaves the slider where it was painted (a step of one row among thousands) does
+// not paint the bar again.
 class TKvGridScrollBar : public QScrollBar {
     Q_OBJECT
 
 public:
     TKvGridScrollBar(Qt::Orientation orientation, TKvGrid* grid);
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect SliderRect() const;
+
+    QRect paintedSlider_;
 };
 
 class TKvGrid : public TKvCustomControl {

@@ -40,6 +40,41 @@ protected:
         return shown;
     }
     TKvTableGrid& g() { return *f.grid; }
+    void Step(TKvEditGrid::MoveKind kind) {
+        g().MoveCell(kind);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    // The pixels of the window where the grid and its scroll bars lie that differ from what a full
+    // repaint paints there (a symbol painted at another height may shade its edge a level or two
+    // differently).
+    int DifferFromAFullRepaint() {
+        auto shown = [this] {
+            const QPoint at = g().mapTo(g().window(), QPoint(0, 0));
+            return g()
+                .screen()
+                ->grabWindow(g().window()->winId(), at.x(), at.y(), g().width(), g().height())
+                .toImage();
+        };
+        const QImage stepped = shown();
+        g().repaint();
+        if (g().VertBar() != nullptr)
+            g().VertBar()->repaint();
+        QCoreApplication::processEvents();
+        const QImage repainted = shown();
+        EXPECT_FALSE(repainted.isNull());
+        EXPECT_EQ(stepped.size(), repainted.size());
+        int differing = 0;
+        for (int y = 0; y < std::min(stepped.height(), repainted.height()); ++y)
+            for (int x = 0; x < std::min(stepped.width(), repainted.width()); ++x) {
+                const QColor a = stepped.pixelColor(x, y);
+                const QColor b = repainted.pixelColor(x, y);
+                const int most = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                           std::abs(a.blue() - b.blue())});
+                differing += most > 8 ? 1 : 0;
+            }
+        return differing;
+    }
 
     TableGridOnForm f;
     std::vector<std::string> errors;
@@ -138,30 +173,40 @@ TEST_F(TableGridTest, RowStepsPastTheBottomShowWhatAFullRepaintPaints) {
         QCoreApplication::processEvents();
     }
     ASSERT_GT(g().TopRow(), g().TitleRows() + 10);
-    auto shown = [this] {
-        const QPoint at = g().mapTo(g().window(), QPoint(0, 0));
-        return g()
-            .screen()
-            ->grabWindow(g().window()->winId(), at.x(), at.y(), g().width(), g().height())
-            .toImage();
-    };
-    const QImage stepped = shown();
-    g().repaint();
+    EXPECT_EQ(DifferFromAFullRepaint(), 0);
+}
+
+// Among thousands of rows most steps leave the scroll bar's slider where it is, and the bar is not
+// painted again for them: after any run of steps it still shows the slider where a full repaint
+// puts it, at either end of the rows as well as between them.
+TEST_F(TableGridTest, TheScrollBarShowsWhereTheRowsAreAfterEveryKindOfStep) {
+    f.Numbered(5000);
+    f.Show();
+    g().MoveCell(TKvEditGrid::mkGoto, 0, 1);
     QCoreApplication::processEvents();
-    const QImage repainted = shown();
-    ASSERT_FALSE(repainted.isNull());
-    ASSERT_EQ(stepped.size(), repainted.size());
-    // A symbol painted at another height may shade its edge a level or two differently.
-    int differing = 0;
-    for (int y = 0; y < stepped.height(); ++y)
-        for (int x = 0; x < stepped.width(); ++x) {
-            const QColor a = stepped.pixelColor(x, y);
-            const QColor b = repainted.pixelColor(x, y);
-            const int most = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                       std::abs(a.blue() - b.blue())});
-            differing += most > 8 ? 1 : 0;
-        }
-    EXPECT_EQ(differing, 0);
+    ASSERT_NE(g().VertBar(), nullptr);
+    ASSERT_TRUE(g().VertBar()->isVisible());
+    struct Case {
+        const char* what;
+        TKvEditGrid::MoveKind kind;
+        int steps;
+    };
+    const Case cases[] = {
+        {"down past the bottom, off the top end", TKvEditGrid::mkDown, 60},
+        {"one row further", TKvEditGrid::mkDown, 1},
+        {"pages down", TKvEditGrid::mkPageDown, 7},
+        {"up again", TKvEditGrid::mkUp, 45},
+        {"to the last row", TKvEditGrid::mkPageDown, 400},
+        {"one row up from the end", TKvEditGrid::mkUp, 1},
+        {"back to the first row", TKvEditGrid::mkPageUp, 400},
+        {"one row down from the top", TKvEditGrid::mkDown, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int step = 0; step < c.steps; ++step)
+            Step(c.kind);
+        EXPECT_EQ(DifferFromAFullRepaint(), 0);
+    }
 }
 
 TEST_F(TableGridTest, ATitleClickSortsStablyAscendingFirstThenDescending) {
