@@ -11,10 +11,11 @@ std::span<const int32_t> TIntColumnIndex::Positions(const uint8_t* data, int32_t
     // A count that moved without a write the index heard of rebuilds it all the same.
     if (!valid_ || count != count_)
         Build(data, count, recSize);
-    const auto found = ranges_.find(value);
-    if (found == ranges_.end())
+    const auto found = std::lower_bound(ranges_.begin(), ranges_.end(), value,
+                                        [](const Range& range, int32_t v) { return range.value < v; });
+    if (found == ranges_.end() || found->value != value)
         return {};
-    return {numbers_.data() + found->second.first, static_cast<size_t>(found->second.second)};
+    return {numbers_.data() + found->first, static_cast<size_t>(found->count)};
 }
 
 void TIntColumnIndex::Build(const uint8_t* data, int32_t count, int32_t recSize) {
@@ -26,11 +27,12 @@ void TIntColumnIndex::Build(const uint8_t* data, int32_t count, int32_t recSize)
     }
     std::sort(pairs.begin(), pairs.end());
     ranges_.clear();
-    ranges_.reserve(pairs.size());
     numbers_.resize(pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i) {
         numbers_[i] = pairs[i].second;
-        ++ranges_.try_emplace(pairs[i].first, static_cast<int32_t>(i), 0).first->second.second;
+        if (ranges_.empty() || ranges_.back().value != pairs[i].first)
+            ranges_.push_back({pairs[i].first, static_cast<int32_t>(i), 0});
+        ++ranges_.back().count;
     }
     count_ = count;
     valid_ = true;

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -27,11 +26,19 @@ public:
 private:
     void Build(const uint8_t* data, int32_t count, int32_t recSize);
 
+    // A value's record numbers: numbers_[first] on, count of them.
+    struct Range {
+        int32_t value;
+        int32_t first;
+        int32_t count;
+    };
+
     int32_t offset_;
     bool valid_ = false;
     int32_t count_ = 0;
-    // Per value the first of its record numbers in numbers_ and how many there are.
-    std::unordered_map<int32_t, std::pair<int32_t, int32_t>> ranges_;
+    // By value, searched by halves: a look-up reads a few neighbouring entries, not a scattered
+    // node, which counts once a farm's records outgrow the processor's caches.
+    std::vector<Range> ranges_;
     std::vector<int32_t> numbers_;
 };
 
