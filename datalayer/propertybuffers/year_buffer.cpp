@@ -207,9 +207,12 @@ int32_t TDBBYear::CachedYear(bool first) {
                                              {GetTableName()})
                                     : "Kunne ikke åbne ODBC-markør til årsbuffer for tabel " + GetTableName());
         std::vector<uint8_t> rec(static_cast<size_t>(GetRecSize()));
-        stmt.SQLSelect(GetTableNo(), rec.data(),
-                       "WHERE " + EjdWhere() + " ORDER BY " + yearColumn_ + (first ? " ASC" : " DESC"));
-        cached = stmt.Succeeded() ? RecYear(rec.data()) : MissingInt;
+        // The first row alone: the file is read no further.
+        stmt.SQLSelectEach(GetTableNo(), rec.data(),
+                           "WHERE " + EjdWhere() + " ORDER BY " + yearColumn_ + (first ? " ASC" : " DESC"), [&] {
+                               cached = RecYear(rec.data());
+                               return false;
+                           });
     }
     return cached;
 }

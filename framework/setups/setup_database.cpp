@@ -163,12 +163,13 @@ bool ConvertSetups(ODBCdbCl& opsdb, int fag, int fromVersion, int& toVersion) {
         const std::string where = fag == -1
                                       ? " WHERE (OPS_LOBENR = 1)"
                                       : " WHERE (OPS_LOBENR = 1) and (OPS_FAG = " + std::to_string(fag) + ")";
-        for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, where); Ok(rc); rc = stmt.SQLFetch()) {
+        const RETCODE rc = stmt.SQLSelectEach(OPSDB_OPSAET, &row, where, [&] {
             TStoredSetup setup;
             setup.first = row;
             setups.push_back(setup);
-        }
-        if (stmt.LastReturnCode() != 100)
+            return true;
+        });
+        if (rc != 100)
             return false;
     }
     if (setups.empty())

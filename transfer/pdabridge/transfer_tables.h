@@ -59,13 +59,12 @@ std::vector<Rec> ReadAllRows(ODBCdbCl& db, ODBCTableNo table, const std::string&
     std::vector<Rec> rows;
     Rec rec{};
     ODBCSTMT stmt(db);
-    RETCODE rc = stmt.SQLSelect(table, &rec, where);
-    while (rc != ODBCNoDataFound) {
-        if (!stmt.Succeeded())
-            throw EKvFatalErr(std::string("Kan ikke læse ") + ODBCTableNames[table]);
+    const RETCODE rc = stmt.SQLSelectEach(table, &rec, where, [&] {
         rows.push_back(rec);
-        rc = stmt.SQLFetch();
-    }
+        return true;
+    });
+    if (rc != ODBCNoDataFound)
+        throw EKvFatalErr(std::string("Kan ikke læse ") + ODBCTableNames[table]);
     return rows;
 }
 

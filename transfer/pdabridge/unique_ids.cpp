@@ -46,8 +46,9 @@ int32_t HighestId(const TIdColumn& id) {
     bool selected = false;
     try {
         ODBCSTMT stmt(*env.Connections->MarkdbConn);
-        const RETCODE rc =
-            stmt.SQLSelect(id.Table, rec.data(), std::string("order by ") + id.Column + " desc");
+        // The first row alone: the file is read no further.
+        const RETCODE rc = stmt.SQLSelectEach(id.Table, rec.data(), std::string("order by ") + id.Column + " desc",
+                                              [] { return false; });
         if (rc == ODBCNoDataFound)
             return 0;
         selected = stmt.Succeeded();
