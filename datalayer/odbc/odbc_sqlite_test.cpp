@@ -33,6 +33,13 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // A fresh file whose table holds the rows 1 to 4 in its one integer column.
+    void FreshFileWithRowsOneToFour(const std::string& table, const std::string& column) const {
+        std::filesystem::remove(databaseFile);
+        SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
+        setup.Exec("CREATE TABLE " + table + " (" + column + " integer)");
+        setup.Exec("INSERT INTO " + table + " VALUES (1), (2), (3), (4)");
+    }
     // Runs sql on a connection of its own that waits 200 ms for a lock; what it failed with, else "".
     std::string WriteFromAnotherConnection(const char* sql) const {
         try {
@@ -380,12 +387,7 @@ TEST_F(SQLiteFile, ASelectFetchedInATransactionKeepsTheRowsOfItsExecute) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(databaseFile);
-        {
-            SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
-            setup.Exec("CREATE TABLE t (n integer)");
-            setup.Exec("INSERT INTO t VALUES (1), (2), (3), (4)");
-        }
+        FreshFileWithRowsOneToFour("t", "n");
         ODBCdbCl db(DataSource, "admin", "", layer);
         ASSERT_TRUE(db.Succeeded());
         ASSERT_EQ(layer.ODBC().SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), 0);
@@ -431,12 +433,7 @@ TEST_F(SQLiteFile, ASelectLoopReadsTheRowsOfItsExecuteAndLeavesTheFileFreeHoweve
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(databaseFile);
-        {
-            SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
-            setup.Exec("CREATE TABLE M_STRUKVERS (STV_STRUKVERS integer)");
-            setup.Exec("INSERT INTO M_STRUKVERS VALUES (1), (2), (3), (4)");
-        }
+        FreshFileWithRowsOneToFour("M_STRUKVERS", "STV_STRUKVERS");
         ODBCdbCl db(DataSource, "admin", "", layer);
         ASSERT_TRUE(db.Succeeded());
         ODBCSTMT select(db);
