@@ -246,9 +246,9 @@ TEST_F(PrintCommand, LinesChangedAfterAPrintAreStoredAndPrintedByTheNext) {
         c.write(sql(kwh++));
         const auto after = FiguresOf(PrintToPdf(*form, introduction, root / "efter.pdf"), "", label);
         const int64_t total = scalar("SELECT sum(f_eed_forbrug_bedrift_kwh) " + lines);
-        EXPECT_EQ(
-            scalar("SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " + period),
-            total);
+        EXPECT_EQ(scalar("SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " +
+                         period),
+                  total);
         ASSERT_FALSE(after.empty());
         EXPECT_NE(after, before);
         // The current period's column (the last; the demo farm has two), thousands separated by points.
