@@ -4,7 +4,8 @@
 // them; each benchmark also runs on a property ten times that size (2 000 fields, 400 lines).
 // (a) every figure of the stable and field balance, seven nutrients by three period columns,
 // through the balance engine; (b) the whole print job of every section into one PDF file; (c) that
-// job by turns with the rendering alone of its prepared pages to a PDF file.
+// job by turns with the rendering alone of its prepared pages to a PDF file, as repeated jobs and
+// as jobs each the first after a user's edit.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/area_factories.h"
 #include "evledger/registration/area_totals.h"
+#include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/feed_area_factories.h"
 #include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/report_production.h"
@@ -541,12 +544,32 @@ BENCHMARK(BM_WholeJobToPdf)->Apply(AtEverySize)->Unit(benchmark::kMillisecond)->
 
 constexpr int Rounds = 9;
 
+// A user's edit before a print: the yield of the current period's first crop line changed on the
+// area page's dataset and stored as the page stores it, back to what it was on every other call.
+void EditACropLine(Farm& f) {
+    auto* area = f.app.As<TdmArealOgProduktion>(EvSlot::dmArealOgProduktion);
+    if (!area) {
+        throw std::runtime_error("the area and production module was not made");
+    }
+    static bool changed = false;
+    TClientDataSet& crops = area->cdsAfgroeder;
+    crops.Open();
+    crops.First();
+    TField& yield = crops.FieldByName("f_agr_udbytte_kg_el_fe_pr_ha");
+    crops.Edit();
+    yield.SetAsFloat(yield.AsFloat() + (changed ? -500 : 500));
+    crops.Post();
+    crops.Close();
+    changed = !changed;
+}
+
 // (c): the job of (b) and the rendering of the pages it prepared, by turns nine rounds each: what
-// the job costs beyond drawing its pages.
-void BM_JobAgainstItsRendering(benchmark::State& state) {
+// the job costs beyond drawing its pages. beforeJob runs untimed before each round's job.
+void JobAgainstItsRendering(benchmark::State& state, const std::string& step,
+                            const std::function<void(Farm&)>& beforeJob) {
     Farm& f = TheFarm(state);
     const char* rendering = StepName("rendering", state);
-    const char* whole = StepName("job 2", state);
+    const char* whole = StepName(step, state);
     TReportTreeState tree = EverySection();
     std::string error;
     const TReportProduction job = ThreePeriodsOneCopy(error);
@@ -569,6 +592,9 @@ void BM_JobAgainstItsRendering(benchmark::State& state) {
                 report::WritePdf(pages, rendered, 1, "Evledger");
             },
             [&] {
+                if (beforeJob) {
+                    beforeJob(f);
+                }
                 bench::BestTimer timer(whole);
                 TPdfReportOutput output(pdf.string(), "Evledger");
                 if (!job.Produce(f.udskrifter(), tree, output)) {
@@ -578,8 +604,25 @@ void BM_JobAgainstItsRendering(benchmark::State& state) {
             {{whole, rendering}});
         state.counters["pages"] = static_cast<double>(pages.pages.size());
     }
+    if (!f.messages.empty()) {
+        state.SkipWithError(f.messages.front().c_str());
+    }
+}
+
+// Repeated jobs, nothing written between them.
+void BM_JobAgainstItsRendering(benchmark::State& state) {
+    JobAgainstItsRendering(state, "job 2", nullptr);
 }
 BENCHMARK(BM_JobAgainstItsRendering)->Apply(AtEverySize)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Each job the first after a write: a crop line edited before every round.
+void BM_JobAgainstItsRenderingAfterAWrite(benchmark::State& state) {
+    JobAgainstItsRendering(state, "job after a write", EditACropLine);
+}
+BENCHMARK(BM_JobAgainstItsRenderingAfterAWrite)
+    ->Apply(AtEverySize)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The lowest and the highest of the rounds' ratios of a step.
 std::pair<double, double> RatioSpread(const std::string& name) {
@@ -611,18 +654,23 @@ void PrintSummary() {
                         JobPages()[size], best.at(name) * 1e3, cpu.at(name) * 1e3);
         }
         const char* rendering = StepName("rendering", size);
-        const char* whole = StepName("job 2", size);
         if (has(rendering)) {
-            const auto [low, high] = RatioSpread(whole);
-            std::printf(
-                "best%s: rendering of the prepared pages to PDF %.1f ms (CPU %.1f ms), the job %.1f ms "
-                "(CPU %.1f ms)   ratio job/rendering %.2f (median of %d rounds, %.2f-%.2f)\n",
-                at.c_str(), best.at(rendering) * 1e3, cpu.at(rendering) * 1e3, best.at(whole) * 1e3,
-                cpu.at(whole) * 1e3, bench::MedianRatio(whole), Rounds, low, high);
+            std::printf("best%s: rendering of the prepared pages to PDF %.1f ms (CPU %.1f ms)\n", at.c_str(),
+                        best.at(rendering) * 1e3, cpu.at(rendering) * 1e3);
+        }
+        for (const char* step : {"job 2", "job after a write"}) {
+            const char* whole = StepName(step, size);
+            if (has(rendering) && has(whole)) {
+                const auto [low, high] = RatioSpread(whole);
+                std::printf("best%s: %s %.1f ms (CPU %.1f ms)   ratio job/rendering %.2f (median of %d "
+                            "rounds, %.2f-%.2f)\n",
+                            at.c_str(), step, best.at(whole) * 1e3, cpu.at(whole) * 1e3,
+                            bench::MedianRatio(whole), Rounds, low, high);
+            }
         }
     }
     const int largest = Sizes[std::size(Sizes) - 1];
-    for (const char* step : {"balances", "job", "rendering", "job 2"}) {
+    for (const char* step : {"balances", "job", "rendering", "job 2", "job after a write"}) {
         const char* small = StepName(step, Sizes[0]);
         const char* large = StepName(step, largest);
         if (has(small) && has(large) && cpu.at(small) > 0) {

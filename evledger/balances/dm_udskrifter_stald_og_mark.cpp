@@ -109,17 +109,23 @@ std::string StaldOgMark2Sql() {
 // A column as the figures read it: NULL, and the missing-value marker some rows hold in its
 // place, are both no value. The integer fields hold 32-bit values only (the dataset refuses
 // others as it opens).
-TKg Kg(const TDataSet& ds, const std::string& name) {
-    const Variant v = ds.FieldByName(name).Value();
+TKg Kg(const TField& field) {
+    const Variant v = field.Value();
     if (v.IsNull() || v.AsInt() == MissingInt) {
         return {};
     }
     return TKg(int32_t(v.AsInt()));
 }
+TKg Kg(const TDataSet& ds, const std::string& name) {
+    return Kg(ds.FieldByName(name));
+}
 
-TReal Real(const TDataSet& ds, const std::string& name) {
-    const Variant v = ds.FieldByName(name).Value();
+TReal Real(const TField& field) {
+    const Variant v = field.Value();
     return v.IsNull() || IsMissingFloat(v.AsFloat()) ? TReal() : TReal(v.AsFloat());
+}
+TReal Real(const TDataSet& ds, const std::string& name) {
+    return Real(ds.FieldByName(name));
 }
 
 double RealOrZero(const TDataSet& ds, const std::string& name) {
@@ -514,13 +520,23 @@ std::vector<balance::TLivestockLine> TdmUdskrifterStaldOgMark::FilterLivestock(i
     }
     b.SetFilter("f_per_id = " + std::to_string(periodeId));
     b.SetFiltered(true);
-    const bool nutrient = Naeringsstof < balance::kNutrientCount;
-    for (b.First(); !b.Eof(); b.Next()) {
+    b.First();
+    if (b.Eof()) {
+        return lines;
+    }
+    // The fields once, not for every line.
+    const TField& antalDE = b.FieldByName("f_bed_antal_de");
+    const TField& graesPct = b.FieldByName("f_bed_andel_aar_paa_graes_pct");
+    const TField* reftal =
+        Naeringsstof < balance::kNutrientCount
+            ? &b.FieldByName(std::string("cf_bed_reftal_") + kNutrientSuffixes[Naeringsstof])
+            : nullptr;
+    for (; !b.Eof(); b.Next()) {
         balance::TLivestockLine l;
-        l.AntalDE = Real(b, "f_bed_antal_de");
-        l.GraesPct = Kg(b, "f_bed_andel_aar_paa_graes_pct");
-        if (nutrient) {
-            l.ReftalAbDyr = Real(b, std::string("cf_bed_reftal_") + kNutrientSuffixes[Naeringsstof]);
+        l.AntalDE = Real(antalDE);
+        l.GraesPct = Kg(graesPct);
+        if (reftal) {
+            l.ReftalAbDyr = Real(*reftal);
         }
         lines.push_back(l);
     }
@@ -560,8 +576,10 @@ double TdmUdskrifterStaldOgMark::ReftalStaldPrDE(int periodRow) {
     const TDateTime start = PeriodeStartDato(periodRow), end = PeriodeSlutDato(periodRow);
     const std::vector<TStableNorm>& norms = StableNormsOfPeriod(start, end);
     std::size_t i = 0;
+    const TField& hsaField = b.FieldByName("f_bed_hsa_id");
+    const TField& staField = b.FieldByName("f_bed_sta_id");
     for (b.First(); !b.Eof() && i < lines.size(); b.Next(), ++i) {
-        const Variant hsa = b.FieldByName("f_bed_hsa_id").Value(), sta = b.FieldByName("f_bed_sta_id").Value();
+        const Variant hsa = hsaField.Value(), sta = staField.Value();
         if (const TStableNorm* norm = ValidNorm(norms, hsa, sta, start, end)) {
             const Variant& kg = norm->kgPerDe[std::size_t(Naeringsstof)];
             lines[i].NormAbLager = kg.IsNull() ? TReal() : TReal(kg.AsFloat());

@@ -151,7 +151,7 @@ protected:
 // its band or the page, or broke inside a word.
 class LayoutCheckOutput : public TReportOutput {
 public:
-    void Output(TqrEv& section, const report::PreparedReport& pages, int) override {
+    void Output(TqrEv& section, report::PreparedReport pages, int) override {
         for (const report::LayoutFinding& finding : report::CheckLayout(pages))
             findings += section.ClassName() + " " + finding.Describe() + "\n";
     }
@@ -191,7 +191,7 @@ std::string FarmDescription(const std::string& trace) {
 class SectionTraceOutput : public TReportOutput {
 public:
     explicit SectionTraceOutput(std::string className) : className_(std::move(className)) {}
-    void Output(TqrEv& section, const report::PreparedReport& pages, int) override {
+    void Output(TqrEv& section, report::PreparedReport pages, int) override {
         if (section.ClassName() == className_)
             trace += pages.Trace();
     }
@@ -205,7 +205,7 @@ private:
 // point: its page numbers and the job's page count set, everything before it output.
 class FreshRunOutput : public TReportOutput {
 public:
-    void Output(TqrEv& section, const report::PreparedReport& pages, int) override {
+    void Output(TqrEv& section, report::PreparedReport pages, int) override {
         if (section.Run().Trace() != pages.Trace())
             differing += section.ClassName() + "\n";
         ++sections;

@@ -208,7 +208,7 @@ TEST_F(FarmGateTest, ASeriesPrintsItsTextsOnceAndCountsThePagesItOutputs) {
     for (int i : {8, 9, 10})
         tree[std::size_t(i)].Image = imgChosen;
     struct Pages : TReportOutput {
-        void Output(TqrEv& section, const PreparedReport& pages, int) override {
+        void Output(TqrEv& section, PreparedReport pages, int) override {
             for (const PreparedPage& page : pages.pages)
                 (void)page, names.push_back(section.ClassName());
             reports.push_back(pages);

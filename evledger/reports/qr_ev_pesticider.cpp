@@ -399,21 +399,32 @@ void TqrEvPesticider::FillCropTreatmentIndex() {
     // The crop by its norm id, also when its norm is no longer valid.
     TNormRowsById cropNorms(Env().dmEvMain().dbEvNormer,
                             "SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = :id");
-    for (d.First(); !d.Eof(); d.Next()) {
-        const auto& crop = cropNorms.Row(d.FieldByName("f_pbd_afg_id").Value());
-        cropMemos_[0]->lines.push_back(crop ? crop->front().AsString() : std::string());
-        cropMemos_[1]->lines.push_back(IndexText(d.FieldByName("f_pbd_areal_ha"), fs));
-        double sumBI = 0, sumGoal = 0;
+    d.First();
+    if (!d.Eof()) {
+        // The fields once, not for every line.
+        const TField& cropId = d.FieldByName("f_pbd_afg_id");
+        const TField& area = d.FieldByName("f_pbd_areal_ha");
+        std::array<const TField*, 4> biFields{}, goalFields{};
         for (std::size_t g = 0; g < 4; ++g) {
-            const TField& b = d.FieldByName(bi[g]);
-            const TField& t = d.FieldByName(goal[g]);
-            cropMemos_[2 + 2 * g]->lines.push_back(IndexText(b, fs));
-            cropMemos_[3 + 2 * g]->lines.push_back(IndexText(t, fs));
-            sumBI += b.AsFloat();
-            sumGoal += t.AsFloat();
+            biFields[g] = &d.FieldByName(bi[g]);
+            goalFields[g] = &d.FieldByName(goal[g]);
         }
-        cropMemos_[10]->lines.push_back(FormatNumber(2, sumBI));
-        cropMemos_[11]->lines.push_back(FormatNumber(2, sumGoal));
+        for (; !d.Eof(); d.Next()) {
+            const auto& crop = cropNorms.Row(cropId.Value());
+            cropMemos_[0]->lines.push_back(crop ? crop->front().AsString() : std::string());
+            cropMemos_[1]->lines.push_back(IndexText(area, fs));
+            double sumBI = 0, sumGoal = 0;
+            for (std::size_t g = 0; g < 4; ++g) {
+                const TField& b = *biFields[g];
+                const TField& t = *goalFields[g];
+                cropMemos_[2 + 2 * g]->lines.push_back(IndexText(b, fs));
+                cropMemos_[3 + 2 * g]->lines.push_back(IndexText(t, fs));
+                sumBI += b.AsFloat();
+                sumGoal += t.AsFloat();
+            }
+            cropMemos_[10]->lines.push_back(FormatNumber(2, sumBI));
+            cropMemos_[11]->lines.push_back(FormatNumber(2, sumGoal));
+        }
     }
 
     const TIndexColumn farm = ReadIndex(Env().Sess().CurrentPeriodId);

@@ -321,7 +321,7 @@ TEST_F(RequirementsTest, InAJobThePagesFollowEachOtherAndAFailedWriteIsAnOutputE
     std::vector<std::string> errors;
     production.ShowError = [&](const std::string& text) { errors.push_back(text); };
     struct Numbers : TReportOutput {
-        void Output(TqrEv&, const PreparedReport& pages, int) override {
+        void Output(TqrEv&, PreparedReport pages, int) override {
             const std::vector<std::string> printed = PageNumbers(pages);
             numbers.insert(numbers.end(), printed.begin(), printed.end());
         }

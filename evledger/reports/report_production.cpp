@@ -1,6 +1,7 @@
 #include "evledger/reports/report_production.h"
 
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -117,14 +118,16 @@ std::string NothingToPrintText(const TReportTreeState& tree) {
                            : "Der er ikke valgt noget at udskrive.";
 }
 
-void TPdfReportOutput::Output(TqrEv& section, const report::PreparedReport& pages, int copies) {
+void TPdfReportOutput::Output(TqrEv& section, report::PreparedReport pages, int copies) {
     section.Report.NotifyAfterPrint();
     if (job_.pages.empty()) {
         job_.pageSize = pages.pageSize;
     }
-    for (int copy = 0; copy < std::max(copies, 1); ++copy) {
+    for (int copy = 1; copy < copies; ++copy) {
         job_.pages.insert(job_.pages.end(), pages.pages.begin(), pages.pages.end());
     }
+    job_.pages.insert(job_.pages.end(), std::make_move_iterator(pages.pages.begin()),
+                      std::make_move_iterator(pages.pages.end()));
 }
 
 void TPdfReportOutput::Finish() {
@@ -250,7 +253,7 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
                 const TSectionReads reads(dm.Env);
                 pages = section.Run();
             }
-            output.Output(section, *pages, Copies);
+            output.Output(section, std::move(*pages), Copies);
             section.AfterOutput();
         } catch (const std::exception& e) {
             if (ShowError) {

@@ -31,8 +31,8 @@ using TReportTreeState = std::array<TReportNodeState, ReportNodeCount>;
 class TReportOutput {
 public:
     virtual ~TReportOutput() = default;
-    // The section's pages, copies times; raises on failure.
-    virtual void Output(TqrEv& section, const report::PreparedReport& pages, int copies) = 0;
+    // The section's pages (the output's to keep), copies times; raises on failure.
+    virtual void Output(TqrEv& section, report::PreparedReport pages, int copies) = 0;
     // After the last section (the PDF file written); raises on failure.
     virtual void Finish() {}
 };
@@ -43,7 +43,7 @@ class TPdfReportOutput : public TReportOutput {
 public:
     TPdfReportOutput(std::string path, std::string title)
         : path_(std::move(path)), title_(std::move(title)) {}
-    void Output(TqrEv& section, const report::PreparedReport& pages, int copies) override;
+    void Output(TqrEv& section, report::PreparedReport pages, int copies) override;
     void Finish() override;
     // The job's pages as they go to the file.
     const report::PreparedReport& Pages() const { return job_; }

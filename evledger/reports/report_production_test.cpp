@@ -68,7 +68,7 @@ struct Recorded {
 
 class RecordingOutput : public TReportOutput {
 public:
-    void Output(TqrEv& section, const PreparedReport& pages, int copies) override {
+    void Output(TqrEv& section, PreparedReport pages, int copies) override {
         if (failOn == section.ClassName()) {
             throw Exception("printeren svarer ikke");
         }

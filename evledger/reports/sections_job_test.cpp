@@ -13,7 +13,7 @@ namespace {
 
 class TraceOutput : public TReportOutput {
 public:
-    void Output(TqrEv& section, const report::PreparedReport& pages, int copies) override {
+    void Output(TqrEv& section, report::PreparedReport pages, int copies) override {
         classes.push_back(section.ClassName());
         for (int c = 0; c < copies; ++c) {
             trace += pages.Trace();

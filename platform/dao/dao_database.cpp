@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cctype>
 
+#include <sqlite3.h>
+
 #include "platform/dao/dao_query.h"
+#include "platform/dao/sql_names.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
 #include "platform/sqlite/sqlite_statement.h"
@@ -64,6 +67,16 @@ void TDAODatabase::Open() {
         SqliteStatement probe(*db, "SELECT count(*) FROM sqlite_master");
         probe.Step();
         db_ = std::move(db);
+        // Every row changed through the connection, for the reads kept of the other tables.
+        sqlite3_update_hook(
+            db_->Handle(),
+            [](void* self, int, const char*, const char* table, sqlite3_int64) {
+                static_cast<TDAODatabase*>(self)->keptReads_.Written(table);
+            },
+            this);
+        // A change undone is not told: nothing read since stands.
+        sqlite3_rollback_hook(
+            db_->Handle(), [](void* self) { static_cast<TDAODatabase*>(self)->keptReads_.Clear(); }, this);
         static std::atomic<std::int64_t> openings{0};
         opening_ = ++openings;
     } catch (const SqliteError& e) {
@@ -114,6 +127,7 @@ void TDAODatabase::ForgetCatalogueIfSchemaChanged() const {
     if (version != catalogueSchema_) {
         columns_.clear();
         tableExists_.clear();
+        views_.reset();
         catalogueSchema_ = version;
     }
 }
@@ -265,6 +279,28 @@ std::vector<TDAOColumn> TDAODatabase::Columns(const std::string& table) const {
     }
     columns_[LowerName(table)] = cols;
     return cols;
+}
+
+std::vector<std::string> TDAODatabase::TablesOfARead(const std::string& sql) const {
+    try {
+        ForgetCatalogueIfSchemaChanged();
+        if (!views_) {
+            views_.emplace();
+            TBorrowedStatement st = Statement("SELECT name FROM sqlite_master WHERE type = 'view' UNION ALL "
+                                              "SELECT name FROM sqlite_temp_master WHERE type = 'view'");
+            while (st->Step()) {
+                views_->push_back(LowerName(std::string(st->ColumnText(0))));
+            }
+        }
+    } catch (const SqliteError&) {
+        return {};
+    }
+    std::vector<std::string> names = NamesInSql(sql);
+    const bool unnamedTables = std::any_of(names.begin(), names.end(), [this](const std::string& name) {
+        return name.starts_with("sqlite_") || name.starts_with("pragma_") ||
+               std::find(views_->begin(), views_->end(), name) != views_->end();
+    });
+    return unnamedTables ? std::vector<std::string>{} : names;
 }
 
 bool TDAODatabase::TableExists(const std::string& table) const {

@@ -76,8 +76,9 @@ public:
 
     // Between these, a query opened again with the same text and values while the file's change
     // stamp is the same gets the rows it read before, here or between an earlier pair, without
-    // reading the file. Nests. A write through this connection, or another's, makes every query
-    // read afresh. Outside them every query reads the file.
+    // reading the file; so does one of tables that only this connection's row changes to other
+    // tables were made to since (TKeptReads). Nests. Any other write, through this connection or
+    // another's, makes every query read afresh. Outside them every query reads the file.
     void BeginKeepingReads();
     void EndKeepingReads();
 
@@ -120,9 +121,15 @@ private:
     };
     // The reads kept, or null when none are.
     TKeptReads* KeptReads() { return keepingReadsDepth_ > 0 ? &keptReads_ : nullptr; }
+    // The tables a read of sql may read, for TKeptReads::Keep: every name the text gives; none
+    // when one names a view or the schema, whose tables the text does not give.
+    std::vector<std::string> TablesOfARead(const std::string& sql) const;
     // A statement of the program's own may change the tables' structure, which the change stamp
     // does not count: what was read goes.
-    void ForgetKeptReads() { keptReads_.Clear(); }
+    void ForgetKeptReads() {
+        keptReads_.Clear();
+        views_.reset();
+    }
     // A statement without rows, with the snapshot giving way; what was read stays.
     void ExecuteBesideSnapshot(const std::string& sql);
 
@@ -142,6 +149,8 @@ private:
     // By the table's name in lower case.
     mutable std::map<std::string, std::vector<TDAOColumn>> columns_;
     mutable std::map<std::string, bool> tableExists_;
+    // The views' names in lower case, read once for the schema version.
+    mutable std::optional<std::vector<std::string>> views_;
 };
 
 // A read snapshot on a database for the life of the object; nothing when there is no database or

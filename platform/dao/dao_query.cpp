@@ -323,7 +323,7 @@ std::shared_ptr<const TDataPacket> TDAOQuery::OpenRows() {
     auto rows = std::make_shared<const TDataPacket>(Read(&readOnly));
     // Only a text that writes nothing is read again from what it read.
     if (readOnly) {
-        kept->Keep(std::move(key), stamp, rows);
+        kept->Keep(std::move(key), stamp, rows, db.TablesOfARead(sql_));
     }
     return rows;
 }

@@ -47,6 +47,13 @@ protected:
         database.Open();
         query.SetDatabase(&database);
     }
+    // A statement without rows, through a query of its own.
+    void ExecSql(const std::string& sql) {
+        TDAOQuery q;
+        q.SetDatabase(&database);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
     std::vector<std::string> Texts() {
         std::vector<std::string> out;
         for (query.First(); !query.Eof(); query.Next()) {
@@ -779,6 +786,81 @@ TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
         database.Execute("UPDATE tbl_periode SET f_per_tekst = f_per_tekst WHERE f_per_id = 1");
         EXPECT_NE(first(random), kept) << "written in between";
     }
+}
+
+// A read of one table stands after row changes made through the connection to other tables, and
+// gives way to every change of its own table, to a change that is not told row by row and to
+// another program's write.
+TEST_F(DaoTest, KeptReadsStandAfterTheConnectionsChangesToOtherTablesOnly) {
+    database.Execute(
+        "CREATE TABLE tbl_andet (id INTEGER PRIMARY KEY, v INTEGER); INSERT INTO tbl_andet VALUES "
+        "(1, 1), (2, 2); CREATE TABLE tbl_log (t TEXT); CREATE TRIGGER trg_log AFTER INSERT ON "
+        "tbl_log BEGIN UPDATE tbl_periode SET f_per_areal = 1 WHERE f_per_id = 3; END;");
+    // Another answer at every read: the same one only when it was kept.
+    query.SetSQL("SELECT hex(randomblob(8)) AS r FROM tbl_periode WHERE f_per_id = 1");
+    auto read = [&] {
+        query.Open();
+        const std::string r = query.Fields(0).AsString();
+        query.Close();
+        return r;
+    };
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+    struct TCase {
+        const char* write;
+        std::function<void()> run;
+        bool stands;
+    };
+    const TCase cases[] = {
+        {"another table's row, a query", [&] { ExecSql("UPDATE tbl_andet SET v = v + 1 WHERE id = 1"); },
+         true},
+        {"another table's row, the connection",
+         [&] { database.Connection().Exec("INSERT INTO tbl_andet (v) VALUES (3)"); }, true},
+        {"another table's rows in a transaction",
+         [&] {
+             database.StartTransaction();
+             ExecSql("UPDATE tbl_andet SET v = v * 2");
+             ExecSql("DELETE FROM tbl_andet WHERE id = 2");
+             database.Commit();
+         },
+         true},
+        {"another row of the table",
+         [&] { ExecSql("UPDATE tbl_periode SET f_per_areal = 2 WHERE f_per_id = 2"); }, false},
+        {"the table, by a trigger of another", [&] { ExecSql("INSERT INTO tbl_log VALUES ('x')"); }, false},
+        {"every row of another table at once", [&] { ExecSql("DELETE FROM tbl_andet"); }, false},
+        {"another table, by another program", [&] { other.Exec("INSERT INTO tbl_andet (v) VALUES (4)"); },
+         false},
+    };
+    TDAOKeptReads keep(&database);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.write);
+        const std::string before = read();
+        ASSERT_EQ(read(), before) << "kept";
+        c.run();
+        EXPECT_EQ(read() == before, c.stands);
+    }
+}
+
+// Kept reads never show a change that was undone, nor miss one made to a view's table.
+TEST_F(DaoTest, KeptReadsGiveWayToAChangeUndoneAndToAViewsTable) {
+    database.Execute("CREATE VIEW v_periode AS SELECT f_per_id, f_per_tekst FROM tbl_periode");
+    auto text = [&](const std::string& from) {
+        query.SetSQL("SELECT f_per_tekst FROM " + from + " WHERE f_per_id = 1");
+        query.Open();
+        const std::string t = query.Fields(0).AsString();
+        query.Close();
+        return t;
+    };
+    TDAOKeptReads keep(&database);
+    EXPECT_EQ(text("tbl_periode"), "Første");
+    database.StartTransaction();
+    ExecSql("UPDATE tbl_periode SET f_per_tekst = 'Fortrudt' WHERE f_per_id = 1");
+    EXPECT_EQ(text("tbl_periode"), "Fortrudt");
+    database.Rollback();
+    EXPECT_EQ(text("tbl_periode"), "Første");
+
+    EXPECT_EQ(text("v_periode"), "Første");
+    ExecSql("UPDATE tbl_periode SET f_per_tekst = 'Gennem visningen' WHERE f_per_id = 1");
+    EXPECT_EQ(text("v_periode"), "Gennem visningen");
 }
 
 class EngineTest : public ::testing::Test {

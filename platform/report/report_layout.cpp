@@ -201,7 +201,15 @@ bool ReportLayout::PrintBand(ReportBand& band) {
         PreparedBand part;
         part.name = laid.name;
         part.type = laid.type;
-        PreparedBand rest = part;
+        part.items.reserve(laid.items.size());
+        // What goes on stays in laid.items, in its order, moved up over what went into part: a
+        // band of many pages moves each item into its page once.
+        std::size_t kept = 0;
+        auto keep = [&](PreparedItem&& item) {
+            if (&laid.items[kept] != &item)
+                laid.items[kept] = std::move(item);
+            ++kept;
+        };
         double restTop = laid.height;
         bool progress = false;
         for (PreparedItem& item : laid.items) {
@@ -213,7 +221,7 @@ bool ReportLayout::PrintBand(ReportBand& band) {
                 const double first = RichTextBreak(item, cut - item.rect.top());
                 if (first <= Epsilon) {
                     restTop = std::min(restTop, item.rect.top());
-                    rest.items.push_back(std::move(item));
+                    keep(std::move(item));
                     continue;
                 }
                 PreparedItem tail = item;
@@ -222,23 +230,24 @@ bool ReportLayout::PrintBand(ReportBand& band) {
                 tail.rect.setTop(tail.rect.top() + first);
                 restTop = std::min(restTop, tail.rect.top());
                 part.items.push_back(std::move(item));
-                rest.items.push_back(std::move(tail));
+                keep(std::move(tail));
                 progress = true;
             } else {
                 restTop = std::min(restTop, item.rect.top());
-                rest.items.push_back(std::move(item));
+                keep(std::move(item));
             }
         }
-        if (rest.items.empty())
+        if (kept == 0)
             break; // nothing but shapes and pictures left below: they are cut at the page's end
+        laid.items.erase(laid.items.begin() + static_cast<std::ptrdiff_t>(kept), laid.items.end());
         if (!progress && restTop <= Epsilon) {
             // A line taller than a whole page: it prints cut off rather than never.
-            part.items.push_back(std::move(rest.items.front()));
-            rest.items.erase(rest.items.begin());
+            part.items.push_back(std::move(laid.items.front()));
+            laid.items.erase(laid.items.begin());
             restTop = laid.height;
-            for (const PreparedItem& item : rest.items)
+            for (const PreparedItem& item : laid.items)
                 restTop = std::min(restTop, item.rect.top());
-            if (rest.items.empty()) {
+            if (laid.items.empty()) {
                 laid = std::move(part);
                 laid.height = cut;
                 break;
@@ -247,10 +256,9 @@ bool ReportLayout::PrintBand(ReportBand& band) {
         part.height = cut;
         Place(std::move(part));
         NewPage();
-        for (PreparedItem& item : rest.items)
+        for (PreparedItem& item : laid.items)
             item.rect.translate(0, -restTop);
-        rest.height = laid.height - restTop;
-        laid = std::move(rest);
+        laid.height -= restTop;
     }
     Place(std::move(laid));
     if (band.afterPrint)

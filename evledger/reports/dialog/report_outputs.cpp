@@ -5,7 +5,7 @@
 
 namespace kv {
 
-void TPreviewReportOutput::Output(TqrEv& section, const report::PreparedReport& pages, int copies) {
+void TPreviewReportOutput::Output(TqrEv& section, report::PreparedReport pages, int copies) {
     (void)copies; // a preview shows one copy
     report::PreviewOptions options;
     options.closeWhenFirstPageShows = closeWhenFirstPageShows_;
@@ -18,7 +18,7 @@ void TPreviewReportOutput::Output(TqrEv& section, const report::PreparedReport& 
     section.Report.NotifyAfterPreview();
 }
 
-void TPrinterReportOutput::Output(TqrEv& section, const report::PreparedReport& pages, int copies) {
+void TPrinterReportOutput::Output(TqrEv& section, report::PreparedReport pages, int copies) {
     print_(pages, copies);
     section.Report.NotifyAfterPrint();
 }

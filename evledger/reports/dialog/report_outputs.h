@@ -22,7 +22,7 @@ public:
                                   std::function<void(const std::string&)> printFailed = {})
         : closeWhenFirstPageShows_(closeWhenFirstPageShows), print_(std::move(print)),
           printFailed_(std::move(printFailed)) {}
-    void Output(TqrEv& section, const report::PreparedReport& pages, int copies) override;
+    void Output(TqrEv& section, report::PreparedReport pages, int copies) override;
     int Shown() const { return shown_; }
 
 private:
@@ -36,7 +36,7 @@ private:
 class TPrinterReportOutput : public TReportOutput {
 public:
     explicit TPrinterReportOutput(TPrintPages print) : print_(std::move(print)) {}
-    void Output(TqrEv& section, const report::PreparedReport& pages, int copies) override;
+    void Output(TqrEv& section, report::PreparedReport pages, int copies) override;
 
 private:
     TPrintPages print_;

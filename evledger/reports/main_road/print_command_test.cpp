@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
@@ -195,42 +196,66 @@ INSTANTIATE_TEST_SUITE_P(Sections, PrintingOneSection, ::testing::ValuesIn(Secti
                          });
 
 // A print takes the totals the print before stored only while the file is as that print left
-// it: electricity lines another program changed in between are added up, stored and printed.
+// it: electricity lines changed in between, by another program or through the program's own
+// connection (which leaves the reads of other tables kept), are added up, stored and printed.
 TEST_F(PrintCommand, LinesChangedAfterAPrintAreStoredAndPrintedByTheNext) {
     if (!report::PopplerAvailable()) {
         GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
     }
     const std::vector<int> introduction = JobOf(1);
     const std::string label = "Elforbrug i alt, kWh";
-    const auto before = FiguresOf(PrintToPdf(*form, introduction, root / "foer.pdf"), "", label);
-    ASSERT_FALSE(before.empty());
-    EXPECT_EQ(FiguresOf(PrintToPdf(*form, introduction, root / "igen.pdf"), "", label), before);
-
+    TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
     const std::string period = std::to_string(form->Session.CurrentPeriodId);
     const std::string lines = "FROM tbl_forbrug_el_detail WHERE f_eed_per_id = " + period;
-    {
-        SqliteDatabase other(form->dmEvMain()->WorkPropertyDbName, SqliteOpenMode::ExistingOnly, 1000);
-        other.Exec("UPDATE tbl_forbrug_el_detail SET f_eed_forbrug_bedrift_kwh = 54321 WHERE f_eed_id = "
-                   "(SELECT max(f_eed_id) " + lines + ")");
-    }
-    const auto after = FiguresOf(PrintToPdf(*form, introduction, root / "efter.pdf"), "", label);
-    TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
-    auto scalar = [&db](const std::string& sql) {
+    auto sql = [&lines](int kwh) {
+        return "UPDATE tbl_forbrug_el_detail SET f_eed_forbrug_bedrift_kwh = " + std::to_string(kwh) +
+               " WHERE f_eed_id = (SELECT max(f_eed_id) " + lines + ")";
+    };
+    struct TCase {
+        const char* writer;
+        std::function<void(const std::string& sql)> write;
+    };
+    const TCase cases[] = {
+        {"another program",
+         [&](const std::string& text) {
+             SqliteDatabase other(form->dmEvMain()->WorkPropertyDbName, SqliteOpenMode::ExistingOnly, 1000);
+             other.Exec(text);
+         }},
+        {"the program's own connection",
+         [&](const std::string& text) {
+             TDAOQuery q;
+             q.SetDatabase(&db);
+             q.SetSQL(text);
+             q.ExecSQL();
+         }},
+    };
+    auto scalar = [&db](const std::string& text) {
         TDAOQuery q;
         q.SetDatabase(&db);
-        q.SetSQL(sql);
+        q.SetSQL(text);
         q.Open();
         return q.Fields(0).AsInteger();
     };
-    const int64_t total = scalar("SELECT sum(f_eed_forbrug_bedrift_kwh) " + lines);
-    EXPECT_EQ(scalar("SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " + period),
-              total);
-    ASSERT_FALSE(after.empty());
-    EXPECT_NE(after, before);
-    // The current period's column (the last; the demo farm has two), thousands separated by points.
-    std::string printed = after.back();
-    std::erase(printed, '.');
-    EXPECT_EQ(printed, std::to_string(total)) << ::testing::PrintToString(after);
+    int kwh = 54321;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.writer);
+        const auto before = FiguresOf(PrintToPdf(*form, introduction, root / "foer.pdf"), "", label);
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(FiguresOf(PrintToPdf(*form, introduction, root / "igen.pdf"), "", label), before);
+
+        c.write(sql(kwh++));
+        const auto after = FiguresOf(PrintToPdf(*form, introduction, root / "efter.pdf"), "", label);
+        const int64_t total = scalar("SELECT sum(f_eed_forbrug_bedrift_kwh) " + lines);
+        EXPECT_EQ(scalar("SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " +
+                         period),
+                  total);
+        ASSERT_FALSE(after.empty());
+        EXPECT_NE(after, before);
+        // The current period's column (the last; the demo farm has two), thousands separated by points.
+        std::string printed = after.back();
+        std::erase(printed, '.');
+        EXPECT_EQ(printed, std::to_string(total)) << ::testing::PrintToString(after);
+    }
     EXPECT_TRUE(log.empty()) << log.front();
 }
 
