@@ -190,6 +190,25 @@ TEST(BandReportTest, ALineTallerThanAPagePrintsCutOffInsteadOfLooping) {
     EXPECT_EQ(joined, "Kæmpe");
 }
 
+// A band taller than a page whose texts all fit on it, below them only a frame that runs past the
+// page's end: the texts print on the page and the frame is cut at its end.
+TEST(BandReportTest, ABandTallerThanAPageWithOnlyAFrameBelowItsTextsKeepsTheTexts) {
+    BandReport report;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 400);
+    detail.AddLabel("lblMark", 2, 2, 60, 5, "Mark 1, Vårbyg");
+    detail.Add<Shape>("shpRamme", 0, 0, 100, 400);
+    const PreparedReport prepared = report.Prepare();
+    ASSERT_EQ(prepared.pages.size(), 1u);
+    EXPECT_EQ(TextsOf(prepared, "lblMark"), std::vector<std::string>{"Mark 1, Vårbyg"});
+    const PreparedBand* band = FindBand(prepared, "detail");
+    ASSERT_NE(band, nullptr);
+    const auto frame = std::find_if(band->items.begin(), band->items.end(),
+                                    [](const PreparedItem& item) { return item.control == "shpRamme"; });
+    ASSERT_NE(frame, band->items.end());
+    EXPECT_EQ(frame->kind, ItemKind::Rectangle);
+    EXPECT_LE(band->height, 297 + 1e-6);
+}
+
 TEST(BandReportTest, EmptySubDetailPrintsItsHeaderAndFooter) {
     BandReport report;
     report.recordCount = 2;

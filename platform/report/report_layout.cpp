@@ -237,8 +237,12 @@ bool ReportLayout::PrintBand(ReportBand& band) {
                 keep(std::move(item));
             }
         }
-        if (kept == 0)
-            break; // nothing but shapes and pictures left below: they are cut at the page's end
+        if (kept == 0) {
+            // Nothing but shapes and pictures left below: they are cut at the page's end.
+            laid = std::move(part);
+            laid.height = cut;
+            break;
+        }
         laid.items.erase(laid.items.begin() + static_cast<std::ptrdiff_t>(kept), laid.items.end());
         if (!progress && restTop <= Epsilon) {
             // A line taller than a whole page: it prints cut off rather than never.
