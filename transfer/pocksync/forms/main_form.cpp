@@ -356,7 +356,7 @@ bool TfrmMain::CheckIdentity() {
         if (rows == 1) {
             pdaName_ = foundName;
             pdaId_ = std::to_string(foundId);
-            lblPDAID_->setText(QString::fromStdString(pdaName_));
+            ShowHandheldName(pdaName_);
             state_ = 1;
             settings.Close();
             GetBedriftsData();
@@ -429,6 +429,12 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
 
 std::string TfrmMain::NewGuid() {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString();
+}
+
+void TfrmMain::ShowHandheldName(const std::string& name) {
+    const QString whole = QString::fromStdString(name);
+    lblPDAID_->setText(lblPDAID_->fontMetrics().elidedText(whole, Qt::ElideRight, lblPDAID_->width()));
+    lblPDAID_->setToolTip(whole);
 }
 
 void TfrmMain::GetBedriftsData() {

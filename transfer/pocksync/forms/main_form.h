@@ -103,6 +103,9 @@ private:
     bool ErrorState();
 
     void GetBedriftsData();
+    // The handheld's name in its label, shortened with an ellipsis to what the label holds and
+    // whole in its tip: a name may have 40 characters, the window room for about 25.
+    void ShowHandheldName(const std::string& name);
     int32_t GetData();
     int SendData();
     bool ImportData(int32_t planNo);
