@@ -196,5 +196,31 @@ TEST_F(PocksyncWindows, EveryWindowIsLegible) {
     kvtest::CheckEachWindow(cases, std::string(KV_POCKSYNC_RENDER_DIR) + "/windows");
 }
 
+// The program's texts break their lines as "\n\r" (the delete question) or "\r\n"; a box shows
+// each such break as one, with no empty line.
+TEST(PocksyncBox, ShowsEveryLineBreakOfItsTextAsOne) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"slette PDA\n\rMark-PDA", "slette PDA\nMark-PDA"},
+        {"slette PDA\r\nMark-PDA", "slette PDA\nMark-PDA"},
+        {"slette PDA\nMark-PDA", "slette PDA\nMark-PDA"},
+        {"slette PDA\rMark-PDA", "slette PDA\nMark-PDA"},
+        {"to\n\n\rlinjer", "to\n\nlinjer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString shown;
+        test::WhenModal<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->buttons().front()->click();
+        });
+        SyncBox(nullptr, "Slet PDA fra tilknytninger", c.text, TSyncButtons::YesNo);
+        EXPECT_EQ(shown.toStdString(), c.shown);
+    }
+}
+
 } // namespace
 } // namespace kv::pocksync

@@ -58,7 +58,9 @@ int SyncBox(QWidget* parent, const QString& title, const QString& text, TSyncBut
         standard = QMessageBox::Yes | QMessageBox::No;
     else if (buttons == TSyncButtons::OkCancel)
         standard = QMessageBox::Ok | QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::NoIcon, title, text, standard, parent);
+    // The texts break their lines as Windows boxes took them ("\n\r", "\r\n"): one break each.
+    const QString shown = QString(text).replace("\r\n", "\n").replace("\n\r", "\n").replace('\r', '\n');
+    QMessageBox box(QMessageBox::NoIcon, title, shown, standard, parent);
     if (buttons == TSyncButtons::YesNo) {
         box.button(QMessageBox::Yes)->setText("Ja");
         box.button(QMessageBox::No)->setText("Nej");
