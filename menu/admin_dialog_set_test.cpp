@@ -238,15 +238,15 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
     EXPECT_EQ(members, 2) << "the restored member table";
 }
 
-struct RestoreUnderModuleCase {
+struct RefusalUnderModuleCase {
     const char* name;
     const char* flerbruger;
     const char* refusal;
-    friend void PrintTo(const RestoreUnderModuleCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const RefusalUnderModuleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RestoreWhileAModuleRuns : public AdminDialogSet,
-                                public ::testing::WithParamInterface<RestoreUnderModuleCase> {};
+                                public ::testing::WithParamInterface<RefusalUnderModuleCase> {};
 
 // The module hands the user to the Administration and stays resident, holding the property files
 // it writes back when it closes. The restore is refused, the files keep what they hold, and the
@@ -284,14 +284,56 @@ TEST_P(RestoreWhileAModuleRuns, IsRefusedAndTheFilesKeepWhatTheyHold) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, RestoreWhileAModuleRuns,
     ::testing::Values(
-        RestoreUnderModuleCase{
+        RefusalUnderModuleCase{
             "SingleUser", "N",
             "Sikkerhedskopien kan ikke indlæses, mens Evledger (demo) kører. Afslut Evledger "
             "(demo) først."},
-        RestoreUnderModuleCase{
+        RefusalUnderModuleCase{
             "MultiUser", "J",
             "Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i "
             "databasen"}),
+    ::testing::PrintToStringParamName());
+
+class BackupWhileAModuleRuns : public AdminDialogSet,
+                               public ::testing::WithParamInterface<RefusalUnderModuleCase> {};
+
+// The resident module holds the property files open and may write them while the backup copies
+// them: the backup is refused and writes nothing, and the menu goes on beside the module.
+TEST_P(BackupWhileAModuleRuns, IsRefusedAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Configure("SETUP", "flerbruger", GetParam().flerbruger));
+    fs::create_directories(target_);
+    kvtest::WhenShown("TStart_Popup", [](QWidget* w) { static_cast<TStart_Popup*>(w)->btnLuk->click(); });
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
+
+    // The backup dialog, answered with the folder should it open.
+    TAdminDialogs dialogs = MenuAdminDialogs();
+    dialogs.backup = [this, backup = dialogs.backup](TStart_Popup& owner) {
+        RunWhenShown<TSikUd_ME_udlaes>("TSikUd_ME_udlaes", target_, {true, true});
+        backup(owner);
+    };
+    menu_->SetAdminDialogs(std::move(dialogs));
+    ASSERT_NO_FATAL_FAILURE(AdministerBesideAResidentModule([&](TStart_Popup& start) {
+        AnswerBoxes({true});
+        start.btnUdlaesClick();
+        start.btnLuk->click();
+    }));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), GetParam().refusal);
+    EXPECT_TRUE(menu_->isEnabled());
+    EXPECT_TRUE(fs::is_empty(target_)) << "no backup written";
+
+    CloseTheModule();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, BackupWhileAModuleRuns,
+    ::testing::Values(
+        RefusalUnderModuleCase{
+            "SingleUser", "N",
+            "Sikkerhedskopi kan ikke foretages, mens Evledger (demo) kører. Afslut Evledger (demo) først."},
+        RefusalUnderModuleCase{"MultiUser", "J",
+                               "Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen"}),
     ::testing::PrintToStringParamName());
 
 struct DeleteUnderModuleCase {

@@ -542,16 +542,15 @@ void TStart_Popup::RunUnderDatabaseLock(const char* type, const char* refusedTex
     lock->SletLaas();
 }
 
-// A running module holds the base's files as it read them and writes them back when it closes,
-// over whatever a restore put there. Without multi-user mode no lock tells of it.
-bool TStart_Popup::RefusedWhileAModuleRuns() const {
+// A running module holds the base's files open: it writes them back when it closes, over whatever
+// a restore put there, and a backup could copy one halfway through a write. Without multi-user
+// mode no lock tells of it. refusal names the module as %0:s.
+bool TStart_Popup::RefusedWhileAModuleRuns(const char* refusal) const {
     const TModuleManager* manager = menu_.ModuleManager();
     const TModule* running = manager != nullptr ? manager->RunningModule() : nullptr;
     if (running == nullptr)
         return false;
-    KvInformation(
-        Format(Translate("¤0 Sikkerhedskopien kan ikke indlæses, mens %0:s kører. Afslut %0:s først."),
-               {running->Name()}));
+    KvInformation(Format(Translate(refusal), {running->Name()}));
     return true;
 }
 
@@ -562,7 +561,8 @@ void TStart_Popup::btnIndlaesClick() {
     RunUnderDatabaseLock(
         "¤1 Sikkerhedskopi ind",
         "¤0 Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen", [&] {
-            if (!RefusedWhileAModuleRuns())
+            if (!RefusedWhileAModuleRuns(
+                    "¤0 Sikkerhedskopien kan ikke indlæses, mens %0:s kører. Afslut %0:s først."))
                 restored = Dialogs().restore(*this);
         });
     if (!restored)
@@ -578,8 +578,11 @@ void TStart_Popup::btnUdlaesClick() {
     if (!Dialogs().backup)
         return;
     RunUnderDatabaseLock("¤1 Sikkerhedskopi ud",
-                         "¤0 Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen",
-                         [&] { Dialogs().backup(*this); });
+                         "¤0 Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen", [&] {
+                             if (!RefusedWhileAModuleRuns("¤0 Sikkerhedskopi kan ikke foretages, mens %0:s "
+                                                          "kører. Afslut %0:s først."))
+                                 Dialogs().backup(*this);
+                         });
 }
 
 void TStart_Popup::btnadgangClick() {

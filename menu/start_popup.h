@@ -100,7 +100,7 @@ private:
     bool TakeMemberRow(int row);
     void RunUnderDatabaseLock(const char* type, const char* refusedText, const std::function<void()>& dialog);
     // True, after saying so, while a module the menu started still runs.
-    bool RefusedWhileAModuleRuns() const;
+    bool RefusedWhileAModuleRuns(const char* refusal) const;
     std::unique_ptr<TAdgang> MenuLock(char subject, const char* type) const;
 
     TKvMenu& menu_;
