@@ -3,8 +3,10 @@
 
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -276,6 +278,41 @@ void TModuleManager::RemoveLock(TModule& module) {
         module.Lock->SletLaas();
         module.Lock.reset();
     }
+    for (const std::unique_ptr<TAdgang>& earlier : module.EarlierLocks)
+        earlier->SletLaas();
+    module.EarlierLocks.clear();
+}
+
+void TModuleManager::SayLocked(const TModule& module) {
+    if (hooks_.information)
+        hooks_.information(Format(Translate("¤0 Det er ikke muligt at starte fagmodul %0:s, da der i "
+                                            "øjeblikket er låst for tilgang til "
+                                            "dette modul"),
+                                  {module.Key}));
+}
+
+bool TModuleManager::LockForMember(TModule& module, const std::string& memberNo) {
+    std::unique_ptr<TAdgang> lock = MakeLock(module, memberNo);
+    if (!lock || !module.Lock)
+        return true;
+    const auto sameRow = [&lock](const std::unique_ptr<TAdgang>& held) {
+        return std::strcmp(held->Row().ADG_EMNE, lock->Row().ADG_EMNE) == 0 &&
+               std::strcmp(held->Row().ADG_ID, lock->Row().ADG_ID) == 0;
+    };
+    if (sameRow(module.Lock))
+        return true; // the same member, or a lock of the norms whatever the member
+    const auto earlier = std::find_if(module.EarlierLocks.begin(), module.EarlierLocks.end(), sameRow);
+    if (earlier != module.EarlierLocks.end()) {
+        std::swap(module.Lock, *earlier);
+        return true;
+    }
+    if (lock->LaasFag()) {
+        SayLocked(module);
+        return false;
+    }
+    module.EarlierLocks.push_back(std::move(module.Lock));
+    module.Lock = std::move(lock);
+    return true;
 }
 
 bool TModuleManager::StartModule(const std::string& key, const std::string& menuChoice) {
@@ -292,6 +329,8 @@ bool TModuleManager::StartModule(const std::string& key, const std::string& menu
     const std::string memberNo = member_ != nullptr ? std::string(member_->medlemnummer) : std::string();
     // Shown again, it reads its start file anew and goes on with the member written there.
     if (module.MState == 3) {
+        if (!LockForMember(module, memberNo))
+            return false;
         module.MenuChoice = menuChoice;
         module.MemberNo = memberNo;
         WriteStartFile(module);
@@ -300,11 +339,7 @@ bool TModuleManager::StartModule(const std::string& key, const std::string& menu
     }
     std::unique_ptr<TAdgang> lock = MakeLock(module, memberNo);
     if (lock && lock->LaasFag()) {
-        if (hooks_.information)
-            hooks_.information(Format(Translate("¤0 Det er ikke muligt at starte fagmodul %0:s, da der i "
-                                                "øjeblikket er låst for tilgang til "
-                                                "dette modul"),
-                                      {key}));
+        SayLocked(module);
         return false;
     }
     module.Lock = std::move(lock);

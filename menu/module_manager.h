@@ -44,6 +44,9 @@ struct TModule {
     bool ClosedReported = false;
     std::unique_ptr<ipc::ChildProcess> Process;
     std::unique_ptr<TAdgang> Lock; // the module's own lock row while it holds one
+    // The locks of the members it worked on before Lock's, shown again on another: held until it
+    // ends, as their files may not be back before.
+    std::vector<std::unique_ptr<TAdgang>> EarlierLocks;
 
     // What the user reads as the module's name: its menu caption, else its key.
     std::string Name() const { return Caption.empty() ? Key : Caption; }
@@ -144,7 +147,13 @@ private:
     bool Launch(TModule& module);
     bool SendMsg(TModule& module, int request);
     std::unique_ptr<TAdgang> MakeLock(const TModule& module, const std::string& memberNo) const;
+    // Every lock the module holds goes.
     void RemoveLock(TModule& module);
+    // A resident module shown again on memberNo holds that member's lock too, taken as a start
+    // takes it; false, after saying so, when another user's lock stands in its way.
+    bool LockForMember(TModule& module, const std::string& memberNo);
+    // The information that a lock of another user refuses the module.
+    void SayLocked(const TModule& module);
     void HandleIsVisible(TModule& module);
     void HandleChange(TModule& module);
     void HandleHasClosed(TModule& module);

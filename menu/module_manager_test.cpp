@@ -285,6 +285,47 @@ TEST_F(ModuleManagerTest, AModuleThatStaysResidentIsShownAgainWithoutANewLock) {
     EXPECT_TRUE(Locks().empty());
 }
 
+// Shown again on another member, a resident module works on that member's files: it holds that
+// member's lock as well as the first's (whose files may not be back before it ends), a lock of
+// another user on the new member refuses it, and its end lets go of every lock.
+TEST_F(ModuleManagerTest, AResidentModuleShownAgainOnAnotherMemberHoldsThatMembersLockToo) {
+    auto lockedMembers = [this] {
+        std::vector<std::string> members;
+        for (const TLockRow& row : Locks())
+            members.push_back(std::string(row.ADG_ID) + " " + row.ADG_BRUGER);
+        std::sort(members.begin(), members.end());
+        return members;
+    };
+    manager_->option = "resident";
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    TModule* module = manager_->Find("evledger");
+    ASSERT_TRUE(FollowUntil(KVST_CHANGE));
+    ASSERT_EQ(module->MState, 3);
+    EXPECT_EQ(lockedMembers(), (std::vector<std::string>{"1001 DEM"}));
+
+    // Another user works on member 3003: the module is not shown on it.
+    TAdgang other(*menuDb_, {true, false}, 10, 'E', "3003", "XYZ", "Aktiv", {2026, 1, 1, 0, 0, 0, 0});
+    ASSERT_FALSE(other.LaasFag());
+    std::strcpy(popup_.Member.medlemnummer, "3003");
+    events_.clear();
+    EXPECT_FALSE(manager_->StartModule("evledger", ""));
+    ASSERT_FALSE(events_.empty());
+    EXPECT_NE(events_[0].find("information:Det er ikke muligt at starte fagmodul evledger"), std::string::npos);
+    EXPECT_EQ(module->MState, 3) << "still resident on its member";
+    EXPECT_EQ(module->MemberNo, "1001");
+    EXPECT_EQ(lockedMembers(), (std::vector<std::string>{"1001 DEM", "3003 XYZ"}));
+
+    std::strcpy(popup_.Member.medlemnummer, "2002");
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    EXPECT_EQ(TIniFile(base_ / "evledger.STR").ReadString("MEDLEM", "medlemnummer", ""), "2002");
+    EXPECT_EQ(lockedMembers(), (std::vector<std::string>{"1001 DEM", "2002 DEM", "3003 XYZ"}));
+
+    manager_->CloseAllModules();
+    ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
+    EXPECT_EQ(lockedMembers(), (std::vector<std::string>{"3003 XYZ"})) << "the module's end lets go of its locks";
+    ASSERT_TRUE(other.SletLaas());
+}
+
 TEST_F(ModuleManagerTest, AModuleThatClosesTowardsTheMenuHandsItTheMenuChoice) {
     manager_->option = "lukned";
     ASSERT_TRUE(manager_->StartModule("evledger", ""));
