@@ -714,9 +714,18 @@ const TModule* TModuleManager::RunningModule() const {
 }
 
 const TModule* TModuleManager::ModuleOnMember(std::string_view memberNo) const {
-    for (const auto& module : modules_)
-        if (module->MState != 0 && !memberNo.empty() && AnsiSameText1252(module->MemberNo, memberNo))
+    if (memberNo.empty())
+        return nullptr;
+    for (const auto& module : modules_) {
+        if (module->MState == 0)
+            continue;
+        if (AnsiSameText1252(module->MemberNo, memberNo))
             return module.get();
+        // A member it worked on before it was shown again on another.
+        for (const std::unique_ptr<TAdgang>& earlier : module->EarlierLocks)
+            if (AnsiSameText1252(earlier->Row().ADG_ID, memberNo))
+                return module.get();
+    }
     return nullptr;
 }
 

@@ -134,8 +134,9 @@ public:
     // The first module that is starting, in front, resident, or closed but still at work on its
     // files; null when none is.
     const TModule* RunningModule() const;
-    // The first running module (as RunningModule counts them) at work on the member (Windows-1252,
-    // case does not count, as in the lock register); null when none is.
+    // The first running module (as RunningModule counts them) at work on the member, as its latest
+    // start file names it or before it was shown again on another (Windows-1252, case does not
+    // count, as in the lock register); null when none is.
     const TModule* ModuleOnMember(std::string_view memberNo) const;
 
     virtual void WriteStartFile(const TModule& module);

@@ -319,6 +319,10 @@ TEST_F(ModuleManagerTest, AResidentModuleShownAgainOnAnotherMemberHoldsThatMembe
     ASSERT_TRUE(manager_->StartModule("evledger", ""));
     EXPECT_EQ(TIniFile(base_ / "evledger.STR").ReadString("MEDLEM", "medlemnummer", ""), "2002");
     EXPECT_EQ(lockedMembers(), (std::vector<std::string>{"1001 DEM", "2002 DEM", "3003 XYZ"}));
+    // The member list keeps both members it works on from deletion, with or without locks.
+    EXPECT_EQ(manager_->ModuleOnMember("2002"), module);
+    EXPECT_EQ(manager_->ModuleOnMember("1001"), module);
+    EXPECT_EQ(manager_->ModuleOnMember("3003"), nullptr);
 
     manager_->CloseAllModules();
     ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
