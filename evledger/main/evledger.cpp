@@ -11,11 +11,14 @@
 #include "evledger/shell/forms/ev_main_form.h"
 #include "framework/controls/kv_application.h"
 #include "framework/controls/kv_recorder.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/mainform/menu_protocol.h"
 #include "framework/mainform/program_start.h"
 #include "framework/setups/setup_installation.h"
 #include "platform/dataset/variant.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
+#include "platform/session/session_end.h"
 #include "platform/win_path.h"
 
 namespace {
@@ -58,6 +61,11 @@ int main(int argc, char* argv[]) {
         auto owned = std::make_unique<kv::TfrmEvMain>(app, std::move(registries), options);
         kv::TfrmEvMain* form = owned.get();
         app.Adopt(kv::EvSlot::frmEvMain, std::move(owned));
+        // A logout (SIGTERM), a closed terminal or Ctrl-C closes it as the menu's close request
+        // does: its work copied back into the property, its lock given back. One while it starts
+        // closes it once it is up.
+        kv::TSessionEnd sessionEnd;
+        QObject::connect(&sessionEnd, &kv::TSessionEnd::Ended, form, [form] { kv::CPost(form, kv::WM_CLOSE_MSG); });
         form->Start();
         form->show();
         result = QApplication::exec();

@@ -167,6 +167,31 @@ TEST_F(SuiteOnDemoBase, AfslutInEvledgerEndsEvledgerAndTheMenuAndLeavesNoLockOrS
     EXPECT_TRUE(fs::exists(Store())) << "Evledger's work went back to the property";
 }
 
+// The session ends (SIGTERM) while Evledger works on a property: Evledger ends as the menu's close
+// request ends it, its work copied back to the property and its lock given back; the menu's own
+// signal then ends the suite in order.
+TEST_F(SuiteOnDemoBase, TheEndOfTheSessionEndsEvledgerWithItsWorkBackInTheProperty) {
+    ASSERT_FALSE(fs::exists(Store()));
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    // At work once its working copy of the property is made.
+    ASSERT_TRUE(Eventually([this] {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(base_, ec), end; it != end; it.increment(ec))
+            if (it->path().filename() == "Ev.MDB" && it->path() != Store())
+                return true;
+        return false;
+    }));
+    ASSERT_EQ(::kill(module_, SIGTERM), 0);
+    ASSERT_TRUE(Eventually([this] { return ProcessGone(module_); })) << "Evledger ends";
+    EXPECT_TRUE(fs::exists(Store())) << "its work went back to the property";
+    EXPECT_TRUE(Eventually([this] { return Locks().size() == 1; })) << "only the menu's sign-on stays";
+    EXPECT_EQ(BatchLog().find("ikke afsluttet korrekt"), std::string::npos) << BatchLog();
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+}
+
 // A member without Evledger data: the user looks at the tables page beside the property page and
 // ends. The pages take back their menus without a box, the suite ends in order, and the property
 // file is whole.
