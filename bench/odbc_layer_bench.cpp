@@ -251,7 +251,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("SelectInterleaved", SelectInterleaved, TSelectWay::Fetched)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectInTransactionInterleaved", SelectInterleaved, TSelectWay::InATransaction)
+    benchmark::RegisterBenchmark("SelectInTransactionInterleaved", SelectInterleaved,
+                                 TSelectWay::InATransaction)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SelectEachInterleaved", SelectInterleaved, TSelectWay::SelectEach)

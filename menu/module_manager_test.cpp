@@ -310,7 +310,8 @@ TEST_F(ModuleManagerTest, AResidentModuleShownAgainOnAnotherMemberHoldsThatMembe
     events_.clear();
     EXPECT_FALSE(manager_->StartModule("evledger", ""));
     ASSERT_FALSE(events_.empty());
-    EXPECT_NE(events_[0].find("information:Det er ikke muligt at starte fagmodul evledger"), std::string::npos);
+    EXPECT_NE(events_[0].find("information:Det er ikke muligt at starte fagmodul evledger"),
+              std::string::npos);
     EXPECT_EQ(module->MState, 3) << "still resident on its member";
     EXPECT_EQ(module->MemberNo, "1001");
     EXPECT_EQ(lockedMembers(), (std::vector<std::string>{"1001 DEM", "3003 XYZ"}));
@@ -326,7 +327,8 @@ TEST_F(ModuleManagerTest, AResidentModuleShownAgainOnAnotherMemberHoldsThatMembe
 
     manager_->CloseAllModules();
     ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
-    EXPECT_EQ(lockedMembers(), (std::vector<std::string>{"3003 XYZ"})) << "the module's end lets go of its locks";
+    EXPECT_EQ(lockedMembers(), (std::vector<std::string>{"3003 XYZ"}))
+        << "the module's end lets go of its locks";
     ASSERT_TRUE(other.SletLaas());
 }
 

@@ -417,7 +417,7 @@ TEST_F(SQLiteFile, ASelectLoopReadsTheRowsOfItsExecuteAndLeavesTheFileFreeHoweve
     connectString = SQLiteConnectString(databaseFile, true, 200);
     struct Case {
         const char* what;
-        int stopAfter; // rows handed to the loop before it stops; 0: to the end
+        int stopAfter;         // rows handed to the loop before it stops; 0: to the end
         const char* meanwhile; // written through the loop's connection after its first row
         bool raises;
         std::vector<int32_t> read;
@@ -428,7 +428,10 @@ TEST_F(SQLiteFile, ASelectLoopReadsTheRowsOfItsExecuteAndLeavesTheFileFreeHoweve
         {"stopped after three rows", 3, nullptr, false, {1, 2, 3}},
         {"a raise in the loop", 2, nullptr, true, {1, 2}},
         {"a row inserted by the loop", 0, "INSERT INTO M_STRUKVERS VALUES (5)", false, {1, 2, 3, 4}},
-        {"the rows not read deleted by the loop", 0, "DELETE FROM M_STRUKVERS WHERE STV_STRUKVERS > 1", false,
+        {"the rows not read deleted by the loop",
+         0,
+         "DELETE FROM M_STRUKVERS WHERE STV_STRUKVERS > 1",
+         false,
          {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {

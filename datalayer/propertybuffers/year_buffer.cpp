@@ -209,7 +209,8 @@ int32_t TDBBYear::CachedYear(bool first) {
         std::vector<uint8_t> rec(static_cast<size_t>(GetRecSize()));
         // The first row alone: the file is read no further.
         stmt.SQLSelectEach(GetTableNo(), rec.data(),
-                           "WHERE " + EjdWhere() + " ORDER BY " + yearColumn_ + (first ? " ASC" : " DESC"), [&] {
+                           "WHERE " + EjdWhere() + " ORDER BY " + yearColumn_ + (first ? " ASC" : " DESC"),
+                           [&] {
                                cached = RecYear(rec.data());
                                return false;
                            });

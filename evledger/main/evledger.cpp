@@ -10,8 +10,8 @@
 #include "evledger/shell/ev_files.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "framework/controls/kv_application.h"
-#include "framework/controls/kv_recorder.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_recorder.h"
 #include "framework/mainform/menu_protocol.h"
 #include "framework/mainform/program_start.h"
 #include "framework/setups/setup_installation.h"
@@ -65,7 +65,8 @@ int main(int argc, char* argv[]) {
         // does: its work copied back into the property, its lock given back. One while it starts
         // closes it once it is up.
         kv::TSessionEnd sessionEnd;
-        QObject::connect(&sessionEnd, &kv::TSessionEnd::Ended, form, [form] { kv::CPost(form, kv::WM_CLOSE_MSG); });
+        QObject::connect(&sessionEnd, &kv::TSessionEnd::Ended, form,
+                         [form] { kv::CPost(form, kv::WM_CLOSE_MSG); });
         form->Start();
         form->show();
         result = QApplication::exec();

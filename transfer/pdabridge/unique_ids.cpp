@@ -47,8 +47,8 @@ int32_t HighestId(const TIdColumn& id) {
     try {
         ODBCSTMT stmt(*env.Connections->MarkdbConn);
         // The first row alone: the file is read no further.
-        const RETCODE rc = stmt.SQLSelectEach(id.Table, rec.data(), std::string("order by ") + id.Column + " desc",
-                                              [] { return false; });
+        const RETCODE rc = stmt.SQLSelectEach(
+            id.Table, rec.data(), std::string("order by ") + id.Column + " desc", [] { return false; });
         if (rc == ODBCNoDataFound)
             return 0;
         selected = stmt.Succeeded();

@@ -720,7 +720,8 @@ TEST_F(SyncRun, TheLongestHandheldNameShowsWithoutACutWordAndWholeInItsTip) {
     QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
     EXPECT_EQ(form.lblPDAID()->toolTip(), longest);
-    EXPECT_LE(form.lblPDAID()->fontMetrics().horizontalAdvance(form.lblPDAID()->text()), form.lblPDAID()->width())
+    EXPECT_LE(form.lblPDAID()->fontMetrics().horizontalAdvance(form.lblPDAID()->text()),
+              form.lblPDAID()->width())
         << form.lblPDAID()->text().toStdString();
     kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR, "pocksync_main_longest_name.png");
 }
