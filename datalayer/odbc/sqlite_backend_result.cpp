@@ -2,52 +2,106 @@
 #include "datalayer/odbc/sqlite_backend_result.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
 namespace {
 
-// Above this many bytes, a result's texts are freed when it is forgotten rather than kept for
-// the next execute: a statement of a loaded buffer must not hold a table's worth of them.
+// Above this many bytes a result's memory is not what a result of a few rows needs: the first
+// block stays with its statement (a look-up by key reads one row after another), the rest goes
+// to the thread's spare, so that a statement of a loaded buffer holds no table's worth of it.
 constexpr size_t TextsKept = 64 * 1024;
 // The cells of the first block and of the largest.
 constexpr size_t FirstBlockCells = 256;
 constexpr size_t LargestBlockCells = 64 * 1024;
 
+// The most memory the thread keeps for its next result: a very large result gives its memory back.
+constexpr size_t SpareKept = 256 * 1024 * 1024;
+
+// The thread's spare memory; a result that outlives it at the thread's end frees its own.
+struct TSpare {
+    TSQLiteResult::Storage storage;
+    bool gone = false;
+    ~TSpare() { gone = true; }
+};
+thread_local TSpare threadSpare;
+
+bool IsLarge(const TSQLiteResult::Storage& storage) {
+    return storage.blocks.size() > 1 || storage.rows.capacity() > FirstBlockCells ||
+           storage.texts.capacity() > TextsKept;
+}
+
 } // namespace
 
+size_t TSQLiteResult::Storage::Bytes() const {
+    size_t bytes = rows.capacity() * sizeof(const SqliteCell*) + texts.capacity();
+    for (const std::vector<SqliteCell>& block : blocks)
+        bytes += block.capacity() * sizeof(SqliteCell);
+    return bytes;
+}
+
+void TSQLiteResult::Storage::Empty() {
+    for (std::vector<SqliteCell>& block : blocks)
+        block.clear();
+    rows.clear();
+    texts.clear();
+}
+
+void TSQLiteResult::Storage::Shrink() {
+    Empty();
+    if (blocks.size() > 1)
+        blocks.resize(1);
+    if (rows.capacity() > FirstBlockCells)
+        rows = {};
+    if (texts.capacity() > TextsKept)
+        texts = {};
+}
+
 void TSQLiteResult::Clear() {
-    // The first block stays for the next execute (a look-up by key reads one row after another).
-    if (blocks_.size() > 1)
-        blocks_.resize(1);
-    if (!blocks_.empty())
-        blocks_.front().clear();
-    rows_.clear();
-    if (rows_.capacity() > FirstBlockCells)
-        rows_ = {};
-    if (texts_.capacity() > TextsKept)
-        texts_ = {};
-    else
-        texts_.clear();
+    storage_.Empty();
+    blocksInUse_ = 0;
+    if (!IsLarge(storage_))
+        return;
+    const size_t bytes = storage_.Bytes();
+    if (!threadSpare.gone && bytes <= SpareKept && bytes > threadSpare.storage.Bytes())
+        std::swap(storage_, threadSpare.storage);
+    storage_.Shrink();
+}
+
+void TSQLiteResult::TakeSpare() {
+    Storage taken = std::exchange(threadSpare.storage, {});
+    taken.rows.assign(storage_.rows.begin(), storage_.rows.end());
+    taken.texts.assign(storage_.texts);
+    // The block keeps its memory as it moves, so the rows' cells stay where they are.
+    taken.blocks.insert(taken.blocks.begin(), std::move(storage_.blocks.front()));
+    storage_ = std::move(taken);
+}
+
+std::vector<SqliteCell>& TSQLiteResult::BlockWithRoom(size_t cells) {
+    while (blocksInUse_ == 0 ||
+           storage_.blocks[blocksInUse_ - 1].capacity() - storage_.blocks[blocksInUse_ - 1].size() < cells) {
+        if (blocksInUse_ == storage_.blocks.size()) {
+            if (blocksInUse_ == 1 && !threadSpare.gone && threadSpare.storage.Bytes() > storage_.Bytes()) {
+                TakeSpare();
+                continue;
+            }
+            const size_t previous = blocksInUse_ == 0 ? FirstBlockCells / 2 : storage_.blocks.back().capacity();
+            storage_.blocks.emplace_back().reserve(std::max(std::min(previous * 2, LargestBlockCells), cells));
+        }
+        ++blocksInUse_;
+    }
+    return storage_.blocks[blocksInUse_ - 1];
 }
 
 void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
     const size_t count = static_cast<size_t>(columns);
-    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < count) {
-        const size_t previous = blocks_.empty() ? FirstBlockCells / 2 : blocks_.back().capacity();
-        const size_t cells = std::max(std::min(previous * 2, LargestBlockCells), count);
-        if (blocks_.size() == 1 && blocks_.front().empty()) {
-            blocks_.front().reserve(cells);
-        } else {
-            blocks_.emplace_back().reserve(cells);
-        }
-    }
-    std::vector<SqliteCell>& block = blocks_.back();
+    std::vector<SqliteCell>& block = BlockWithRoom(count);
     const size_t first = block.size();
     block.resize(first + count);
     SqliteCell* row = block.data() + first;
-    rows_.push_back(row);
-    statement.ReadCells(columns, row, texts_);
+    storage_.rows.push_back(row);
+    statement.ReadCells(columns, row, storage_.texts);
 }
 
 } // namespace kv

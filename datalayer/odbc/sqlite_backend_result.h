@@ -15,20 +15,27 @@ namespace kv {
 
 class TSQLiteResult {
 public:
-    // Forgets the rows; a large result gives its memory back at once.
+    TSQLiteResult() = default;
+    TSQLiteResult(const TSQLiteResult&) = delete;
+    TSQLiteResult& operator=(const TSQLiteResult&) = delete;
+    ~TSQLiteResult() { Clear(); }
+
+    // Forgets the rows. A large result's memory is kept for the thread's next large result
+    // rather than given back: memory fresh from the system costs more to fill than the rows take
+    // to read. The thread keeps one result's worth, the largest since, up to a limit.
     void Clear();
     // Appends the statement's current row of columns values.
     void AppendRow(const SqliteStatement& statement, int columns);
 
-    size_t RowCount() const { return rows_.size(); }
+    size_t RowCount() const { return storage_.rows.size(); }
     // The row's cells, one a column.
-    const SqliteCell* Row(size_t row) const { return rows_[row]; }
+    const SqliteCell* Row(size_t row) const { return storage_.rows[row]; }
     // The cell as the statement gave it: its number, or its text (valid until Clear).
     SqliteColumnValue Value(const SqliteCell& cell) const {
         SqliteColumnValue value;
         value.type = cell.type;
         if (cell.type == SqliteType::Text || cell.type == SqliteType::Blob)
-            value.text = std::string_view(texts_).substr(cell.textOffset, cell.textLength);
+            value.text = std::string_view(storage_.texts).substr(cell.textOffset, cell.textLength);
         else if (cell.type == SqliteType::Integer)
             value.integer = cell.integer;
         else if (cell.type == SqliteType::Float)
@@ -36,12 +43,30 @@ public:
         return value;
     }
 
+    // The memory of a result, rows gone or not.
+    struct Storage {
+        // The cells in blocks that never move once made, so that a growing result copies none;
+        // each block twice the last, up to a limit.
+        std::vector<std::vector<SqliteCell>> blocks;
+        std::vector<const SqliteCell*> rows;
+        std::string texts;
+
+        size_t Bytes() const;
+        // Empties every block, keeping their memory.
+        void Empty();
+        // Down to what a result of a few rows needs.
+        void Shrink();
+    };
+
 private:
-    // The cells in blocks that never move once made, so that a growing result copies none;
-    // each block twice the last, up to a limit.
-    std::vector<std::vector<SqliteCell>> blocks_;
-    std::vector<const SqliteCell*> rows_;
-    std::string texts_;
+    // A block with room for cells more, the next one made when the last is full.
+    std::vector<SqliteCell>& BlockWithRoom(size_t cells);
+    // Takes the thread's spare memory, the rows so far moved into it.
+    void TakeSpare();
+
+    Storage storage_;
+    // The blocks that hold this result's cells; those after them are empty, kept from before.
+    size_t blocksInUse_ = 0;
 };
 
 } // namespace kv
