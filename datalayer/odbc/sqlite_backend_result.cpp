@@ -28,7 +28,7 @@ struct TSpare {
 thread_local TSpare threadSpare;
 
 bool IsLarge(const TSQLiteResult::Storage& storage) {
-    return storage.blocks.size() > 1 || storage.rows.capacity() > FirstBlockCells ||
+    return storage.blocks.size() > 1 || (!storage.blocks.empty() && storage.blocks.front().capacity() > FirstBlockCells) || storage.rows.capacity() > FirstBlockCells ||
            storage.texts.capacity() > TextsKept;
 }
 
@@ -52,6 +52,8 @@ void TSQLiteResult::Storage::Shrink() {
     Empty();
     if (blocks.size() > 1)
         blocks.resize(1);
+    if (!blocks.empty() && blocks.front().capacity() > FirstBlockCells)
+        blocks.clear();
     if (rows.capacity() > FirstBlockCells)
         rows = {};
     if (texts.capacity() > TextsKept)
