@@ -17,7 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/layer_bench_support.h"
@@ -184,37 +187,58 @@ bool SelectRowsThroughSqlite(bench::RawSqlite& raw) {
     return rows == Rows;
 }
 
-const char* SelectName(TSelectWay way) {
-    switch (way) {
-    case TSelectWay::Fetched:
-        break;
-    case TSelectWay::InATransaction:
-        return "select, layer (direct, in a transaction)";
-    case TSelectWay::SelectEach:
-        return "select, layer (direct, SQLSelectEach)";
+// The raw code's way to what a select left open must do, leave no read lock behind its execute:
+// every row read into records at once (their memory kept from the last pass, as the layer keeps
+// its own), then each one copied into the caller's record as it is asked for.
+bool SelectWholeThroughSqlite(bench::RawSqlite& raw, std::vector<Row>& whole) {
+    bench::RawLoadInto(raw, Layout(), whole);
+    Row row;
+    int64_t sum = 0;
+    int rows = 0;
+    for (const Row& next : whole) {
+        std::memcpy(&row, &next, sizeof row);
+        benchmark::DoNotOptimize(row);
+        sum += row.MAF_ID;
+        ++rows;
     }
-    return "select, layer (direct)";
+    benchmark::DoNotOptimize(sum);
+    return rows == Rows;
 }
 
+// The layer's way and the raw code it is held against.
+struct TSelectPair {
+    TSelectWay way;
+    const char* layer;
+    const char* raw;
+};
+
+const TSelectPair SelectPairs[] = {
+    {TSelectWay::Fetched, "select, layer (direct)", "select, sqlite3"},
+    {TSelectWay::InATransaction, "select, layer (direct, in a transaction)", "select, sqlite3"},
+    {TSelectWay::SelectEach, "select, layer (direct, SQLSelectEach)", "select, sqlite3"},
+    {TSelectWay::Fetched, "select left open, layer (direct)", "select read whole first, sqlite3"},
+};
+
 // The direct layer's select and the raw select by turns.
-void SelectInterleaved(benchmark::State& state, TSelectWay way) {
+void SelectInterleaved(benchmark::State& state, const TSelectPair& pair) {
     LayerSession session(LayerConnectString(), false);
     bench::RawSqlite raw(RawFile());
-    const char* name = SelectName(way);
+    const bool whole = std::string_view(pair.raw) != "select, sqlite3";
+    std::vector<Row> wholeRows;
     for (auto _ : state)
         bench::Interleave(
             Rounds,
             [&] {
-                bench::BestTimer timer("select, sqlite3");
-                if (!SelectRowsThroughSqlite(raw))
+                bench::BestTimer timer(pair.raw);
+                if (!(whole ? SelectWholeThroughSqlite(raw, wholeRows) : SelectRowsThroughSqlite(raw)))
                     state.SkipWithError("sqlite3 read a wrong number of rows");
             },
             [&] {
-                bench::BestTimer timer(name);
-                if (!SelectRowsThroughLayer(session, way))
+                bench::BestTimer timer(pair.layer);
+                if (!SelectRowsThroughLayer(session, pair.way))
                     state.SkipWithError("the layer read a wrong number of rows");
             },
-            {{name, "select, sqlite3"}});
+            {{pair.layer, pair.raw}});
     state.SetItemsProcessed(state.iterations() * Rounds * Rows * 2);
 }
 
@@ -248,16 +272,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("InsertInterleaved", InsertInterleaved)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectInterleaved", SelectInterleaved, TSelectWay::Fetched)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectInTransactionInterleaved", SelectInterleaved,
-                                 TSelectWay::InATransaction)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectEachInterleaved", SelectInterleaved, TSelectWay::SelectEach)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    const char* selectNames[] = {"SelectInterleaved", "SelectInTransactionInterleaved", "SelectEachInterleaved",
+                                 "SelectLeftOpenInterleaved"};
+    for (size_t i = 0; i < std::size(SelectPairs); ++i)
+        benchmark::RegisterBenchmark(selectNames[i], SelectInterleaved, SelectPairs[i])
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SelectThroughLayerSQLite3Driver", SelectThroughLayer, true, false)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
@@ -270,8 +290,8 @@ int main(int argc, char** argv) {
     std::printf("\n%d rows of M_MARKAFGR (generation 6), best of the iterations:\n", Rows);
     PrintRatio("insert, layer (direct)", "insert, sqlite3");
     PrintRatio("insert, layer (SQLite3 driver)", "insert, sqlite3");
-    for (TSelectWay way : {TSelectWay::Fetched, TSelectWay::InATransaction, TSelectWay::SelectEach})
-        PrintRatio(SelectName(way), "select, sqlite3");
+    for (const TSelectPair& pair : SelectPairs)
+        PrintRatio(pair.layer, pair.raw);
     PrintRatio("select, layer (SQLite3 driver)", "select, sqlite3");
     PrintRatio("select, layer (SQLite3 driver, StepAPI=1)", "select, sqlite3");
     return 0;

@@ -279,15 +279,21 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// Every row of the layout's table into rows, in place of what they held; their memory is kept.
+template <class Record> void RawLoadInto(RawSqlite& raw, const TTableLayout& layout, std::vector<Record>& rows) {
+    rows.clear();
+    RawSelect select(raw, layout);
+    while (select.Next(&rows.emplace_back())) {
+    }
+    rows.pop_back();
+}
+
 // Every row of the layout's table into records, as many as expected reserved.
 template <class Record>
 std::vector<Record> RawLoad(RawSqlite& raw, const TTableLayout& layout, size_t expected) {
     std::vector<Record> rows;
     rows.reserve(expected);
-    RawSelect select(raw, layout);
-    while (select.Next(&rows.emplace_back())) {
-    }
-    rows.pop_back();
+    RawLoadInto(raw, layout, rows);
     return rows;
 }
 

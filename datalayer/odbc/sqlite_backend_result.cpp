@@ -28,7 +28,8 @@ struct TSpare {
 thread_local TSpare threadSpare;
 
 bool IsLarge(const TSQLiteResult::Storage& storage) {
-    return storage.blocks.size() > 1 || (!storage.blocks.empty() && storage.blocks.front().capacity() > FirstBlockCells) || storage.rows.capacity() > FirstBlockCells ||
+    const bool largeFirstBlock = !storage.blocks.empty() && storage.blocks.front().capacity > FirstBlockCells;
+    return storage.blocks.size() > 1 || largeFirstBlock || storage.rows.capacity() > FirstBlockCells ||
            storage.texts.capacity() > TextsKept;
 }
 
@@ -36,14 +37,14 @@ bool IsLarge(const TSQLiteResult::Storage& storage) {
 
 size_t TSQLiteResult::Storage::Bytes() const {
     size_t bytes = rows.capacity() * sizeof(const SqliteCell*) + texts.capacity();
-    for (const std::vector<SqliteCell>& block : blocks)
-        bytes += block.capacity() * sizeof(SqliteCell);
+    for (const CellBlock& block : blocks)
+        bytes += block.capacity * sizeof(SqliteCell);
     return bytes;
 }
 
 void TSQLiteResult::Storage::Empty() {
-    for (std::vector<SqliteCell>& block : blocks)
-        block.clear();
+    for (CellBlock& block : blocks)
+        block.used = 0;
     rows.clear();
     texts.clear();
 }
@@ -52,7 +53,7 @@ void TSQLiteResult::Storage::Shrink() {
     Empty();
     if (blocks.size() > 1)
         blocks.resize(1);
-    if (!blocks.empty() && blocks.front().capacity() > FirstBlockCells)
+    if (!blocks.empty() && blocks.front().capacity > FirstBlockCells)
         blocks.clear();
     if (rows.capacity() > FirstBlockCells)
         rows = {};
@@ -80,16 +81,17 @@ void TSQLiteResult::TakeSpare() {
     storage_ = std::move(taken);
 }
 
-std::vector<SqliteCell>& TSQLiteResult::BlockWithRoom(size_t cells) {
+TSQLiteResult::CellBlock& TSQLiteResult::BlockWithRoom(size_t cells) {
     while (blocksInUse_ == 0 ||
-           storage_.blocks[blocksInUse_ - 1].capacity() - storage_.blocks[blocksInUse_ - 1].size() < cells) {
+           storage_.blocks[blocksInUse_ - 1].capacity - storage_.blocks[blocksInUse_ - 1].used < cells) {
         if (blocksInUse_ == storage_.blocks.size()) {
             if (blocksInUse_ == 1 && !threadSpare.gone && threadSpare.storage.Bytes() > storage_.Bytes()) {
                 TakeSpare();
                 continue;
             }
-            const size_t previous = blocksInUse_ == 0 ? FirstBlockCells / 2 : storage_.blocks.back().capacity();
-            storage_.blocks.emplace_back().reserve(std::max(std::min(previous * 2, LargestBlockCells), cells));
+            const size_t previous = blocksInUse_ == 0 ? FirstBlockCells / 2 : storage_.blocks.back().capacity;
+            const size_t capacity = std::max(std::min(previous * 2, LargestBlockCells), cells);
+            storage_.blocks.push_back({std::make_unique<SqliteCell[]>(capacity), capacity, 0});
         }
         ++blocksInUse_;
     }
@@ -97,11 +99,9 @@ std::vector<SqliteCell>& TSQLiteResult::BlockWithRoom(size_t cells) {
 }
 
 void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
-    const size_t count = static_cast<size_t>(columns);
-    std::vector<SqliteCell>& block = BlockWithRoom(count);
-    const size_t first = block.size();
-    block.resize(first + count);
-    SqliteCell* row = block.data() + first;
+    CellBlock& block = BlockWithRoom(static_cast<size_t>(columns));
+    SqliteCell* row = block.cells.get() + block.used;
+    block.used += static_cast<size_t>(columns);
     storage_.rows.push_back(row);
     statement.ReadCells(columns, row, storage_.texts);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,17 @@ public:
         return value;
     }
 
+    // Cells made once, each row that takes some writing over what they held before.
+    struct CellBlock {
+        std::unique_ptr<SqliteCell[]> cells;
+        size_t capacity = 0;
+        size_t used = 0;
+    };
     // The memory of a result, rows gone or not.
     struct Storage {
         // The cells in blocks that never move once made, so that a growing result copies none;
         // each block twice the last, up to a limit.
-        std::vector<std::vector<SqliteCell>> blocks;
+        std::vector<CellBlock> blocks;
         std::vector<const SqliteCell*> rows;
         std::string texts;
 
@@ -60,7 +67,7 @@ public:
 
 private:
     // A block with room for cells more, the next one made when the last is full.
-    std::vector<SqliteCell>& BlockWithRoom(size_t cells);
+    CellBlock& BlockWithRoom(size_t cells);
     // Takes the thread's spare memory, the rows so far moved into it.
     void TakeSpare();
 
