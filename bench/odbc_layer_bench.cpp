@@ -272,8 +272,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("InsertInterleaved", InsertInterleaved)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    const char* selectNames[] = {"SelectInterleaved", "SelectInTransactionInterleaved", "SelectEachInterleaved",
-                                 "SelectLeftOpenInterleaved"};
+    const char* selectNames[] = {"SelectInterleaved", "SelectInTransactionInterleaved",
+                                 "SelectEachInterleaved", "SelectLeftOpenInterleaved"};
     for (size_t i = 0; i < std::size(SelectPairs); ++i)
         benchmark::RegisterBenchmark(selectNames[i], SelectInterleaved, SelectPairs[i])
             ->Iterations(1)

@@ -280,7 +280,8 @@ private:
 };
 
 // Every row of the layout's table into rows, in place of what they held; their memory is kept.
-template <class Record> void RawLoadInto(RawSqlite& raw, const TTableLayout& layout, std::vector<Record>& rows) {
+template <class Record>
+void RawLoadInto(RawSqlite& raw, const TTableLayout& layout, std::vector<Record>& rows) {
     rows.clear();
     RawSelect select(raw, layout);
     while (select.Next(&rows.emplace_back())) {

@@ -18,10 +18,11 @@ protected:
 
     // Rows 1..count: a whole number, a text of its own length, a real and a NULL.
     SqliteStatement Rows(int count) {
-        return SqliteStatement(db_, "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < " +
-                                        std::to_string(count) +
-                                        ") SELECT n, 'række ' || n || substr('xxxxxxxxxxxxxxxxxxxx', 1, n % 21), "
-                                        "n * 0.5, NULL FROM r");
+        return SqliteStatement(db_,
+                               "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < " +
+                                   std::to_string(count) +
+                                   ") SELECT n, 'række ' || n || substr('xxxxxxxxxxxxxxxxxxxx', 1, n % 21), "
+                                   "n * 0.5, NULL FROM r");
     }
 
     static void Append(TSQLiteResult& result, SqliteStatement& rows, int count) {
