@@ -335,7 +335,9 @@ void TKvBaseGrid::RepaintRowArea(int dataRow) {
     const int row = GridRowOf(dataRow);
     if (row < 0)
         return;
-    auto grown = [this, row](int col) { update(CellRect(col, row).adjusted(0, -2, 0, 1)); };
+    // The current row's frame reaches into its neighbours: three lines at the foot of the row
+    // above, one at the head of the row below.
+    auto grown = [this, row](int col) { update(CellRect(col, row).adjusted(0, -3, 0, 1)); };
     for (int col = 0; col < FixedCols(); ++col)
         grown(col);
     for (int col = LeftCol(); col < std::min(ColCount(), LeftCol() + VisibleColCount() + 1); ++col)

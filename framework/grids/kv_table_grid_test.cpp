@@ -5,12 +5,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "framework/controls/suite_palette.h"
 #include "framework/grids/table_grid_test_support.h"
 #include "framework/modulelink/class_identification.h"
+#include "framework/testing/grid_repaint_check.h"
 
 namespace kvtest {
 namespace {
@@ -45,36 +43,7 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    // The pixels of the window where the grid and its scroll bars lie that differ from what a full
-    // repaint paints there (a symbol painted at another height may shade its edge a level or two
-    // differently).
-    int DifferFromAFullRepaint() {
-        auto shown = [this] {
-            const QPoint at = g().mapTo(g().window(), QPoint(0, 0));
-            return g()
-                .screen()
-                ->grabWindow(g().window()->winId(), at.x(), at.y(), g().width(), g().height())
-                .toImage();
-        };
-        const QImage stepped = shown();
-        g().repaint();
-        if (g().VertBar() != nullptr)
-            g().VertBar()->repaint();
-        QCoreApplication::processEvents();
-        const QImage repainted = shown();
-        EXPECT_FALSE(repainted.isNull());
-        EXPECT_EQ(stepped.size(), repainted.size());
-        int differing = 0;
-        for (int y = 0; y < std::min(stepped.height(), repainted.height()); ++y)
-            for (int x = 0; x < std::min(stepped.width(), repainted.width()); ++x) {
-                const QColor a = stepped.pixelColor(x, y);
-                const QColor b = repainted.pixelColor(x, y);
-                const int most = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                           std::abs(a.blue() - b.blue())});
-                differing += most > 8 ? 1 : 0;
-            }
-        return differing;
-    }
+    int DifferFromAFullRepaint() { return PixelsUnlikeAFullRepaint(g()); }
 
     TableGridOnForm f;
     std::vector<std::string> errors;
