@@ -1,7 +1,7 @@
 // A page of thousands of lines in the program's main form, stepped through with the keys: a step
 // repaints only the lines the current line's frame leaves and enters, moves the rest of the
-// picture when the lines scroll, and paints the scroll bar only when its slider moves; after any
-// run of steps the window shows what a full repaint shows.
+// picture when the lines or columns scroll, and paints the scroll bar only when its slider moves;
+// after any run of steps the window shows what a full repaint shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,12 +45,14 @@ TEST_F(LongPageScrolling, KeyStepsShowWhatAFullRepaintShowsAtEitherEndAndBetween
     kvtest::GridUser user(grid);
     ASSERT_TRUE(user.Click(1, 1));
     // line: where the keys leave the current line (1 the first; 0 unchecked; -1 the new one
-    // after the last).
+    // after the last); leftColumn: the first column shown right of the fixed one.
     struct Case {
         const char* what;
         Qt::Key key;
         int presses;
         int line;
+        int leftColumn = 1;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
     const Case cases[] = {
         {"three lines down", Qt::Key_Down, 3, 4},
@@ -62,15 +64,18 @@ TEST_F(LongPageScrolling, KeyStepsShowWhatAFullRepaintShowsAtEitherEndAndBetween
         {"one line up from the end", Qt::Key_Up, 1, 0},
         {"back to the first line", Qt::Key_PageUp, 400, 1},
         {"one line down from the top", Qt::Key_Down, 1, 2},
+        {"across to the right, past the view's edge", Qt::Key_Tab, 6, 2, 4},
+        {"back to the left", Qt::Key_Tab, 6, 2, 1, Qt::ShiftModifier},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int press = 0; press < c.presses; ++press) {
-            user.Press(c.key);
+            user.Press(c.key, c.modifiers);
             kvtest::GridUser::Settle();
         }
         if (c.line != 0)
             EXPECT_EQ(grid.CurrentRowNo(), c.line > 0 ? c.line : page->RowRecordCount());
+        EXPECT_EQ(grid.LeftCol(), c.leftColumn);
         EXPECT_EQ(kvtest::PixelsUnlikeAFullRepaint(grid), 0);
     }
 }
