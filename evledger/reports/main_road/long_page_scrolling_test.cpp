@@ -27,11 +27,11 @@ protected:
         TDAODatabase property("dbEjendom");
         property.DatabaseName = PropertyFile();
         property.Open();
-        property.Execute("INSERT INTO tbl_forbrug_el_detail (f_eed_per_id, f_eed_elmaaler, "
-                         "f_eed_elforbrug_registr_kwh) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                         "FROM n WHERE i < " +
-                         std::to_string(AddedMeters) +
-                         ") SELECT f_per_id, 'Måler ' || i, i FROM n, tbl_periode");
+        property.Execute(
+            "INSERT INTO tbl_forbrug_el_detail (f_eed_per_id, f_eed_elmaaler, "
+            "f_eed_elforbrug_registr_kwh) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < " +
+            std::to_string(AddedMeters) + ") SELECT f_per_id, 'Måler ' || i, i FROM n, tbl_periode");
     }
 };
 
