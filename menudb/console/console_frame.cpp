@@ -13,6 +13,7 @@
 #include "framework/core/suite_connect_strings.h"
 #include "framework/core/translate.h"
 #include "menudb/console/console_output.h"
+#include "platform/file_bytes.h"
 #include "platform/ini_file.h"
 #include "platform/termination_signals.h"
 #include "platform/win_path.h"
@@ -61,6 +62,13 @@ void PrepareLogFile() {
 std::string MenuDatabasePassword() {
     TIniFile ini(ResolvePath(GetConfigIniName()).string());
     return ini.ReadString("ODBC", "menudbpwd", "");
+}
+
+bool RefuseReadOnlyMenuDatabase(const std::string& databaseFile) {
+    if (databaseFile.empty() || !IsReadOnlyFile(databaseFile))
+        return false;
+    FejlFmt("Menudatabasen %s er skrivebeskyttet og er ikke ændret.", {databaseFile}, true);
+    return true;
 }
 
 int RunConsoleProgram(const std::string& programName, const std::vector<std::string>& arguments,

@@ -26,4 +26,9 @@ void PrepareLogFile();
 // The menu database's password: CONFIG.INI [ODBC] menudbpwd, empty by default (SQLite needs none).
 std::string MenuDatabasePassword();
 
+// A menu database file made read-only is left as it is, by root too (who could write it all the
+// same): true after the error line that says so. False for a writable file and for a server
+// (no file).
+bool RefuseReadOnlyMenuDatabase(const std::string& databaseFile);
+
 } // namespace kv

@@ -16,7 +16,6 @@
 #include "framework/core/translate.h"
 #include "menudb/console/console_frame.h"
 #include "menudb/console/console_output.h"
-#include "platform/file_bytes.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -172,11 +171,8 @@ void RunHubconv() {
     std::string backup;
     // A database server has no file to copy: its transaction alone keeps it whole.
     if (!database.empty()) {
-        // A read-only database is left as it is, by root too, and the run says only that.
-        if (IsReadOnlyFile(database)) {
-            FejlFmt("Menudatabasen %s er skrivebeskyttet og er ikke ændret.", {database}, true);
+        if (RefuseReadOnlyMenuDatabase(database))
             return;
-        }
         backup = ResolvePath(GetArbejdDir() + "menu/menubak.mdb").string();
         const char* const backupError = "bakfil (%s) kunne ikke laves.";
         state.ErrText = Format(backupError, {backup});

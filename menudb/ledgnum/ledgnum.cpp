@@ -371,6 +371,8 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
         }
 
         database = dbqFromConnectString(connect);
+        if (RefuseReadOnlyMenuDatabase(database))
+            return;
         // A database server has no file to copy.
         if (!database.empty()) {
             backup = ResolvePath(GetArbejdDir() + "menu/menubak.mdb").string();

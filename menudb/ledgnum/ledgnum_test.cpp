@@ -2,6 +2,7 @@
 // folder, and one SQLite economy database per member holding O_Medlem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,14 @@ protected:
             {{"HOME", (root_ / "home").string()}, {"KORVANE_REGISTRY_DIR", (root_ / "registry").string()}});
     }
 
+    // The error text as one line: the console wraps it where the folder's length puts its end.
+    static std::string Unwrapped(std::string out) {
+        const size_t text = out.find("\n\n");
+        if (text != std::string::npos && out.size() > text + 3)
+            std::replace(out.begin() + static_cast<std::ptrdiff_t>(text + 2), out.end() - 1, '\n', ' ');
+        return out;
+    }
+
     std::string WithPath(const std::string& text) const {
         return "FEJL:     " + fs::canonical(LEDGNUM_PROGRAM).string() + "\n\n" + text + "\n";
     }
@@ -168,6 +177,13 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
          WithPath("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb)."), false},
         {"no library", [this] { fs::remove(root_ / "menu" / "EXE" / "Hubcall.so"); },
          WithPath("Kan ikke kalde funktion MenudbVersion i link-library HUBCALL.DLL"), true},
+        // The mode bits only: root could write it all the same.
+        {"a read-only menu database",
+         [this] {
+             fs::permissions(database_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                             fs::perm_options::replace);
+         },
+         WithPath("Menudatabasen " + database_.string() + " er skrivebeskyttet og er ikke \xc3\xa6ndret."), false},
     };
     for (const Case& c : cases) {
         // Each case on a fresh installation.
@@ -178,7 +194,7 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
         const std::string before = ReadBytes(database_);
         kvtest::ChildResult run = Run({"-c", csv_.string()});
         EXPECT_EQ(run.ExitCode, 1) << c.what;
-        EXPECT_EQ(run.Out, c.out) << c.what;
+        EXPECT_EQ(Unwrapped(run.Out), Unwrapped(c.out)) << c.what;
         EXPECT_EQ(fs::exists(backup_), c.backup) << c.what;
         EXPECT_EQ(ReadBytes(database_), before) << c.what;
         EXPECT_FALSE(fs::exists(csv_)) << c.what;
