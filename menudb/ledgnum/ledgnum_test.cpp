@@ -4,17 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-#include <filesystem>
-#include <csignal>
-#include <fstream>
-#include <iterator>
 #include <thread>
+#include <unistd.h>
 
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
@@ -180,10 +180,12 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
         // The mode bits only: root could write it all the same.
         {"a read-only menu database",
          [this] {
-             fs::permissions(database_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+             fs::permissions(database_,
+                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                              fs::perm_options::replace);
          },
-         WithPath("Menudatabasen " + database_.string() + " er skrivebeskyttet og er ikke \xc3\xa6ndret."), false},
+         WithPath("Menudatabasen " + database_.string() + " er skrivebeskyttet og er ikke \xc3\xa6ndret."),
+         false},
     };
     for (const Case& c : cases) {
         // Each case on a fresh installation.
