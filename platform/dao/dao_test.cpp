@@ -656,6 +656,73 @@ TEST_F(DaoTest, AProviderGivesTheSameRowsWhetherItOpensItsQueryOrNot) {
     EXPECT_NE(unopened[9].find("|NULL|"), std::string::npos) << unopened[9];
 }
 
+// A client over a provider holds the values an opened query would have handed it, also in
+// fields of other types than their columns: a REAL in an INTEGER column reaches a float field
+// as the query's integer field holds it, a BIT of 2 an integer field as true; and so does a
+// client over a provider over another such client.
+TEST_F(DaoTest, AClientHoldsWhatAnOpenedQueryGivesWhateverItsFieldsAndProviders) {
+    ExecSql("INSERT INTO tbl_periode (f_per_med_id, f_per_tekst, f_per_aktiv, f_per_areal) "
+            "VALUES (7.5, '12', 2, 2.75)");
+    query.SetSQL("SELECT f_per_id, f_per_med_id, f_per_tekst, f_per_aktiv, f_per_areal, f_per_periode_start, "
+                 "f_per_med_id AS f_per_tekst FROM tbl_periode WHERE f_per_tekst = '12'");
+    TDataSetProvider provider("prvPeriode");
+    provider.DataSet = &query;
+    TClientDataSet middle("cdsMellem");
+    middle.SetProvider(&provider);
+    TDataSetProvider overMiddle("prvMellem");
+    overMiddle.DataSet = &middle;
+    struct TClientCase {
+        const char* name;
+        TDataSetProvider* provider;
+        std::vector<std::pair<TFieldType, const char*>> fields; // none: the columns' own
+    };
+    const std::vector<TClientCase> cases = {
+        {"the columns' fields", &provider, {}},
+        {"fields of other types",
+         &provider,
+         {{TFieldType::ftFloat, "f_per_med_id"},
+          {TFieldType::ftInteger, "f_per_tekst"},
+          {TFieldType::ftInteger, "f_per_aktiv"},
+          {TFieldType::ftInteger, "f_per_areal"},
+          {TFieldType::ftString, "f_per_periode_start"}}},
+        {"over another client", &overMiddle, {}},
+        {"over another client, fields of other types",
+         &overMiddle,
+         {{TFieldType::ftFloat, "f_per_med_id"}, {TFieldType::ftString, "f_per_aktiv"}}},
+    };
+    auto read = [](const TClientCase& c) {
+        TClientDataSet cds("cdsPeriode");
+        for (const auto& [type, name] : c.fields) {
+            cds.AddFieldOfType(type, name, 30);
+        }
+        cds.SetProvider(c.provider);
+        cds.Open();
+        std::vector<std::string> rows;
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            std::string row;
+            for (int i = 0; i < cds.FieldCount(); ++i) {
+                const Variant v = cds.Fields(i).Value();
+                row += (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    for (const TClientCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        query.AfterOpen = nullptr;
+        middle.AfterOpen = nullptr;
+        const std::vector<std::string> unopened = read(c);
+        EXPECT_FALSE(query.Active());
+        // A handler makes each provider open its dataset and copy what it holds.
+        query.AfterOpen = [](TDataSet&) {};
+        middle.AfterOpen = [](TDataSet&) {};
+        const std::vector<std::string> throughOpen = read(c);
+        EXPECT_EQ(unopened, throughOpen);
+        EXPECT_EQ(unopened.size(), 1u);
+    }
+}
+
 // While reads are kept, a query opened again reads the file only when something wrote to it
 // since, whichever way the write came.
 TEST_F(DaoTest, KeptReadsGiveWayToEveryWrite) {

@@ -43,10 +43,14 @@ struct TRecord {
     std::vector<Variant> values;
 };
 
-// What a data source hands a dataset when it opens.
+// What a data source hands a dataset when it opens: a value per def in each row. A provider's
+// packet may share its source's rows instead of copying them (rows then empty): def i reads
+// column sourceColumns[i] of the source's rows, as a field of the def's type converts it.
 struct TDataPacket {
     std::vector<TFieldDef> defs;
     std::vector<std::vector<Variant>> rows;
+    std::shared_ptr<const TDataPacket> source;
+    std::vector<int> sourceColumns;
 };
 
 class TDataSet {
@@ -139,9 +143,10 @@ public:
     // The value of a field in a record of this dataset (lookup fields computed).
     Variant ValueOf(const TField& field, const TRecord& record) const;
 
-    // What a provider copies from this dataset opened and closed again, made without opening it:
-    // false when that could be told apart, and the provider opens it (an open dataset, declared
-    // fields, an event handler, a filter, or a dataset that orders its records).
+    // What a provider copies from this dataset opened and closed again, made without opening it
+    // (the rows read shared, not copied): false when that could be told apart, and the provider
+    // opens it (an open dataset, declared fields, an event handler, a filter, or a dataset that
+    // orders its records).
     bool RowsAsProvided(TDataPacket& packet);
     // The records of the current view, in view order.
     const std::vector<TRecord*>& ViewRecords() const { return view_; }
