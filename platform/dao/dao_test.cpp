@@ -723,6 +723,68 @@ TEST_F(DaoTest, AClientHoldsWhatAnOpenedQueryGivesWhateverItsFieldsAndProviders)
     }
 }
 
+// While reads are kept, a client over a provider refreshed with nothing written keeps the
+// records it holds; it shows every change since it read them: a write, whichever way it came,
+// a change of its own taken back by its reconcile handler, and what its handler computes.
+TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
+    query.SetSQL("SELECT f_per_id, f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    TDataSetProvider provider("prvPeriode");
+    provider.DataSet = &query;
+    TClientDataSet cds("cdsPeriode");
+    cds.SetProvider(&provider);
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+    std::string suffix;
+    struct TChange {
+        const char* what;
+        std::function<void()> make;
+        std::string shown; // f_per_tekst after the refresh
+    };
+    const std::vector<TChange> changes = {
+        {"another program's write",
+         [&] { other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Anden' WHERE f_per_id = 1"); }, "Anden"},
+        {"a write through the connection", [&] { ExecSql("UPDATE tbl_periode SET f_per_tekst = 'Egen' WHERE f_per_id = 1"); },
+         "Egen"},
+        {"a change the reconcile handler merged, unwritten",
+         [&] {
+             provider.BeforeUpdateRecord = [](TDataSetProvider&, TDataSet&, TClientDataSet&, TUpdateKind, bool&) {
+                 throw EDatabaseError("afvist");
+             };
+             cds.OnReconcileError = [](TClientDataSet&, EReconcileError&, TUpdateKind, TReconcileAction& action) {
+                 action = TReconcileAction::raMerge;
+             };
+             cds.Edit();
+             cds.FieldByName("f_per_tekst").SetAsString("Ikke gemt");
+             cds.Post();
+             cds.ApplyUpdates(-1);
+             EXPECT_EQ(cds.ChangeCount(), 0);
+         },
+         "Egen"},
+        {"a field its handler computes from elsewhere",
+         [&] {
+             cds.Close();
+             cds.AddFieldOfType(TFieldType::ftString, "beregnet", 20, TFieldKind::fkCalculated);
+             cds.OnCalcFields = [&suffix](TDataSet& ds) {
+                 ds.FieldByName("beregnet").SetAsString(ds.FieldByName("f_per_tekst").AsString() + suffix);
+             };
+             cds.Open();
+             suffix = "!";
+         },
+         "Egen"},
+    };
+    TDAOKeptReads keep(&database);
+    cds.Open();
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.what);
+        const TRecord* held = cds.CurrentRecord();
+        cds.Refresh();
+        EXPECT_EQ(cds.CurrentRecord(), held) << "read again with nothing written";
+        change.make();
+        cds.Refresh();
+        EXPECT_EQ(cds.FieldByName("f_per_tekst").AsString(), change.shown);
+    }
+    EXPECT_EQ(cds.FieldByName("beregnet").AsString(), "Egen!");
+}
+
 // While reads are kept, a query opened again reads the file only when something wrote to it
 // since, whichever way the write came.
 TEST_F(DaoTest, KeptReadsGiveWayToEveryWrite) {

@@ -247,6 +247,7 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
         }
     }
     const std::vector<std::vector<Variant>>& rows = shared ? packet.source->rows : packet.rows;
+    loadedRows_.reset();
     records_.reserve(rows.size());
     for (const auto& row : rows) {
         auto rec = std::make_unique<TRecord>();
@@ -261,6 +262,8 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
         }
         records_.push_back(std::move(rec));
     }
+    loadedRows_ = packet.source;
+    loadedColumns_ = packet.sourceColumns;
     filterBound_ = false;
     state_ = TDataSetState::dsBrowse;
     for (auto& rec : records_) {
@@ -271,6 +274,11 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
     bof_ = true;
     eof_ = view_.empty();
     DataChanged();
+}
+
+bool TDataSet::HoldsRowsOf(const TDataPacket& packet) const {
+    return Active() && !OnCalcFields && packet.source && packet.source == loadedRows_ &&
+           packet.sourceColumns == loadedColumns_;
 }
 
 bool TDataSet::RowsAsProvided(TDataPacket& packet) {
@@ -357,6 +365,7 @@ void TDataSet::Close() {
     modified_ = false;
     view_.clear();
     records_.clear();
+    loadedRows_.reset();
     cur_ = -1;
     bof_ = eof_ = true;
     // Fields made from the data source's columns go with it; declared fields stay.
@@ -797,6 +806,7 @@ void TDataSet::Post() {
     Fire(BeforePost, *this);
     CheckRequiredFields();
     CalculateFields(editBuffer_);
+    loadedRows_.reset(); // the records are no longer those the rows gave
     if (state_ == TDataSetState::dsInsert) {
         std::vector<Variant> buffer = editBuffer_;
         InternalPost(nullptr, buffer);
@@ -860,6 +870,7 @@ void TDataSet::Delete() {
     Fire(BeforeScroll, *this);
     TRecord* rec = view_[static_cast<std::size_t>(cur_)];
     InternalDelete(*rec);
+    loadedRows_.reset();
     const std::size_t at = NaturalIndexOf(rec);
     std::unique_ptr<TRecord> owned = std::move(records_[at]);
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(at));

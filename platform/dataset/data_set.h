@@ -204,6 +204,9 @@ protected:
     void CheckActive() const;
     // Rebinds the records to a fresh packet, as on open, without events.
     void LoadPacket(const TDataPacket& packet);
+    // True when loading packet would give the records the dataset holds: it shares the very rows
+    // the last load shared, the same way, and no handler computes fields from anything else.
+    bool HoldsRowsOf(const TDataPacket& packet) const;
 
 private:
     friend class TField;
@@ -240,6 +243,9 @@ private:
     // By the fields' own names, which live as long as the fields.
     mutable std::unordered_map<std::string_view, TField*, TNameHash, TNameEqual> byName_;
     std::vector<std::unique_ptr<TRecord>> records_;
+    // The rows the records were loaded from, when the packet shared them; else null.
+    std::shared_ptr<const TDataPacket> loadedRows_;
+    std::vector<int> loadedColumns_;
     std::vector<TRecord*> view_;
     int cur_ = -1;
     std::uint64_t contentGeneration_ = 0;
