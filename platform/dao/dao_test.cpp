@@ -616,6 +616,20 @@ TEST_F(DaoTest, DeclaredFieldsFindTheirColumnInAWideSelect) {
     }
 }
 
+// Each row of a dataset as "kind=value|" per field, NULL for none.
+std::vector<std::string> RowTexts(TDataSet& ds) {
+    std::vector<std::string> rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::string row;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const Variant v = ds.Fields(i).Value();
+            row += (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // A provider copies a closed query's rows without opening it when nobody could tell: the
 // client gets the same fields, types and values as through an opened query.
 TEST_F(DaoTest, AProviderGivesTheSameRowsWhetherItOpensItsQueryOrNot) {
@@ -633,14 +647,8 @@ TEST_F(DaoTest, AProviderGivesTheSameRowsWhetherItOpensItsQueryOrNot) {
             out.push_back(f.FieldName() + ":" + std::to_string(int(f.DataType())) + ":" +
                           std::to_string(f.Size) + ":" + std::to_string(f.ProviderFlags));
         }
-        for (cds.First(); !cds.Eof(); cds.Next()) {
-            std::string row;
-            for (int i = 0; i < cds.FieldCount(); ++i) {
-                const Variant v = cds.Fields(i).Value();
-                row += (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
-            }
-            out.push_back(row);
-        }
+        const std::vector<std::string> rows = RowTexts(cds);
+        out.insert(out.end(), rows.begin(), rows.end());
         return out;
     };
     const std::vector<std::string> unopened = client();
@@ -697,16 +705,7 @@ TEST_F(DaoTest, AClientHoldsWhatAnOpenedQueryGivesWhateverItsFieldsAndProviders)
         }
         cds.SetProvider(c.provider);
         cds.Open();
-        std::vector<std::string> rows;
-        for (cds.First(); !cds.Eof(); cds.Next()) {
-            std::string row;
-            for (int i = 0; i < cds.FieldCount(); ++i) {
-                const Variant v = cds.Fields(i).Value();
-                row += (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
-            }
-            rows.push_back(row);
-        }
-        return rows;
+        return RowTexts(cds);
     };
     for (const TClientCase& c : cases) {
         SCOPED_TRACE(c.name);
