@@ -395,7 +395,7 @@ void TRegistrationArea::ApplyOrRaise(TClientDataSet& cds, const std::string& wha
     }
 }
 
-void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
+bool TRegistrationArea::StageKons(const TKonsFigures& figures, bool remove) {
     TClientDataSet& k = Kons.cds;
     // The totals belong to the lines' period, also when the Kons dataset was left open on another.
     const Variant& linesPeriod = Detail.cds.Params.ParamByName("par_per_id").Value;
@@ -436,10 +436,28 @@ void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
             }
         });
     }
-    ApplyOrRaise(k, "Periodens totaler");
+    return wasOpen;
+}
+
+void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
+    const bool wasOpen = StageKons(figures, remove);
+    ApplyOrRaise(Kons.cds, "Periodens totaler");
+    if (!wasOpen) {
+        Kons.cds.Close();
+    }
+}
+
+bool TRegistrationArea::KonsAsStored(const TKonsFigures& figures, bool remove) {
+    TClientDataSet& k = Kons.cds;
+    const bool wasOpen = StageKons(figures, remove);
+    const bool stored = k.ChangeCount() == 0;
+    if (!stored) {
+        k.CancelUpdates();
+    }
     if (!wasOpen) {
         k.Close();
     }
+    return stored;
 }
 
 void TRegistrationArea::ShowDatabase() {
@@ -502,16 +520,21 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
             }
         }
         before = db_.ChangeStamp();
-        InTransaction(db_, [&] {
-            for (TClientDataSet* c : Lines()) {
-                if (c->Active()) {
-                    ApplyOrRaise(*c, "Linjen");
+        // Without a change waiting on the lines or the totals, a store of the totals the file
+        // already holds writes nothing and needs no write transaction (and no lock of the file).
+        const bool nothingWaits = !LinesPending() && !(Kons.cds.Active() && (Editing(Kons.cds) || Kons.cds.ChangeCount() > 0));
+        if (!nothingWaits || (writeKons && !KonsAsStored(figures, remove))) {
+            InTransaction(db_, [&] {
+                for (TClientDataSet* c : Lines()) {
+                    if (c->Active()) {
+                        ApplyOrRaise(*c, "Linjen");
+                    }
                 }
-            }
-            if (writeKons) {
-                WriteKons(figures, remove);
-            }
-        });
+                if (writeKons) {
+                    WriteKons(figures, remove);
+                }
+            });
+        }
     } catch (...) {
         ShowDatabase();
         throw;

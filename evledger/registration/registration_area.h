@@ -154,7 +154,13 @@ private:
     void LinesAsTheFileStands();
     // A line being typed or posted and not yet stored.
     bool LinesPending();
+    // The figures (or, to remove, none) on the Kons dataset as a store would post them; true when
+    // it was open before.
+    bool StageKons(const TKonsFigures& figures, bool remove);
+    // Stages, applies and closes again what was closed.
     void WriteKons(const TKonsFigures& figures, bool remove);
+    // True when the stored totals already are what WriteKons would store: nothing is left staged.
+    bool KonsAsStored(const TKonsFigures& figures, bool remove);
     void ApplyOrRaise(TClientDataSet& cds, const std::string& what);
     void ShowDatabase();
     void LinesAfterPost(TClientDataSet& lines);

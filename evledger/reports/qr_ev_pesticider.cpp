@@ -1,8 +1,12 @@
 // The pesticide section.
 #include "evledger/reports/qr_ev_pesticider.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "evledger/registration/dm_pesticider_aktivstof.h"
 #include "evledger/registration/dm_pesticider_behandlingsindex.h"
+#include "evledger/registration/registration_area.h"
 #include "evledger/reports/norm_by_id.h"
 #include "evledger/reports/report_environment.h"
 #include "evledger/reports/section_layout.h"
@@ -18,6 +22,14 @@ using section::RowHeight;
 namespace {
 
 constexpr double HeadingHeight = 10;
+
+// Open on the period, with nothing typed or posted and not yet stored: it shows the period as
+// it was last read or stored.
+bool OpenOnPeriod(TClientDataSet& ds, int periodId) {
+    const TParam* period = ds.Params.FindParam("par_per_id");
+    return ds.Active() && !Editing(ds) && ds.ChangeCount() == 0 && period && !period->Value.IsNull() &&
+           period->Value.AsInt() == periodId;
+}
 
 const char* const kCategoryTitles[4] = {"Ukrudtsmidler", "Svampemidler", "Skadedyrsmidler", "Andre midler"};
 const char* const kCategoryBands[4] = {"cbUkrudtsmidler", "cbSvampemidler", "cbSkadedyrsmidler",
@@ -320,22 +332,27 @@ void TqrEvPesticider::RecomputeTreatmentIndex() {
             s.CurrentPeriodEnd = end;
         }
     } restore{s, s.CurrentPeriodId, s.CurrentPeriodStart, s.CurrentPeriodEnd};
-    // The oldest period first, so that the area's datasets end on the current period. An older
-    // period whose totals the job brought up to date already has nothing to recompute.
+    const std::initializer_list<TClientDataSet*> datasets = {&index.cdsPesticiderBehandlingsindexDetail,
+                                                             &index.cdsPesticiderBehandlingsindexKons,
+                                                             &index.cdsPesticiderBehandlingsindexMaalTal};
+    // The oldest period first, so that the area's datasets end on the current period. A period
+    // whose totals the job brought up to date has nothing to recompute; the current one is
+    // opened again unless the datasets already show it.
     for (auto it = data_.Columns.rbegin(); it != data_.Columns.rend(); ++it) {
         const TPesticideColumn& col = *it;
         if (col.PeriodId == 0) {
             continue;
         }
-        if (col.PeriodId != restore.id && index.TotalsUpToDateInJob(col.PeriodId)) {
+        const bool shown = col.PeriodId != restore.id ||
+                           std::all_of(datasets.begin(), datasets.end(),
+                                       [&col](TClientDataSet* ds) { return OpenOnPeriod(*ds, col.PeriodId); });
+        if (shown && index.TotalsUpToDateInJob(col.PeriodId)) {
             continue;
         }
         s.CurrentPeriodId = col.PeriodId;
         s.CurrentPeriodStart = col.Start;
         s.CurrentPeriodEnd = col.End;
-        for (TClientDataSet* ds :
-             {&index.cdsPesticiderBehandlingsindexDetail, &index.cdsPesticiderBehandlingsindexKons,
-              &index.cdsPesticiderBehandlingsindexMaalTal}) {
+        for (TClientDataSet* ds : datasets) {
             if (ds->Active()) {
                 ds->Close();
             }
@@ -386,11 +403,14 @@ void TqrEvPesticider::FillCropTreatmentIndex() {
     }
     auto& index =
         section::Module<TdmPesticiderBehandlingsindex>(Env().App, EvSlot::dmPesticiderBehandlingsindex);
+    // The lines as the recomputation above left them, on the current period.
     TClientDataSet& d = index.cdsPesticiderBehandlingsindexDetail;
-    if (d.Active()) {
-        d.Close();
+    if (!OpenOnPeriod(d, Env().Sess().CurrentPeriodId)) {
+        if (d.Active()) {
+            d.Close();
+        }
+        d.Open();
     }
-    d.Open();
     const FormatSettings& fs = Env().Format;
     const char* const bi[4] = {"f_pbd_behindex_udkrudt", "f_pbd_behindex_sygdom", "f_pbd_behindex_skadedyr",
                                "f_pbd_behindex_vaekstreg"};

@@ -616,6 +616,20 @@ TEST_F(DaoTest, DeclaredFieldsFindTheirColumnInAWideSelect) {
     }
 }
 
+// Each row of a dataset as "kind=value|" per field, NULL for none.
+std::vector<std::string> RowTexts(TDataSet& ds) {
+    std::vector<std::string> rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::string row;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const Variant v = ds.Fields(i).Value();
+            row += (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // A provider copies a closed query's rows without opening it when nobody could tell: the
 // client gets the same fields, types and values as through an opened query.
 TEST_F(DaoTest, AProviderGivesTheSameRowsWhetherItOpensItsQueryOrNot) {
@@ -633,14 +647,8 @@ TEST_F(DaoTest, AProviderGivesTheSameRowsWhetherItOpensItsQueryOrNot) {
             out.push_back(f.FieldName() + ":" + std::to_string(int(f.DataType())) + ":" +
                           std::to_string(f.Size) + ":" + std::to_string(f.ProviderFlags));
         }
-        for (cds.First(); !cds.Eof(); cds.Next()) {
-            std::string row;
-            for (int i = 0; i < cds.FieldCount(); ++i) {
-                const Variant v = cds.Fields(i).Value();
-                row += (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
-            }
-            out.push_back(row);
-        }
+        const std::vector<std::string> rows = RowTexts(cds);
+        out.insert(out.end(), rows.begin(), rows.end());
         return out;
     };
     const std::vector<std::string> unopened = client();
@@ -654,6 +662,126 @@ TEST_F(DaoTest, AProviderGivesTheSameRowsWhetherItOpensItsQueryOrNot) {
     // The dates read as dates, a missing end as NULL.
     EXPECT_NE(unopened[7].find("|5=2024-01-01 00:00:00|"), std::string::npos) << unopened[7];
     EXPECT_NE(unopened[9].find("|NULL|"), std::string::npos) << unopened[9];
+}
+
+// A client over a provider holds the values an opened query would have handed it, also in
+// fields of other types than their columns: a REAL in an INTEGER column reaches a float field
+// as the query's integer field holds it, a BIT of 2 an integer field as true; and so does a
+// client over a provider over another such client.
+TEST_F(DaoTest, AClientHoldsWhatAnOpenedQueryGivesWhateverItsFieldsAndProviders) {
+    ExecSql("INSERT INTO tbl_periode (f_per_med_id, f_per_tekst, f_per_aktiv, f_per_areal) "
+            "VALUES (7.5, '12', 2, 2.75)");
+    query.SetSQL("SELECT f_per_id, f_per_med_id, f_per_tekst, f_per_aktiv, f_per_areal, f_per_periode_start, "
+                 "f_per_med_id AS f_per_tekst FROM tbl_periode WHERE f_per_tekst = '12'");
+    TDataSetProvider provider("prvPeriode");
+    provider.DataSet = &query;
+    TClientDataSet middle("cdsMellem");
+    middle.SetProvider(&provider);
+    TDataSetProvider overMiddle("prvMellem");
+    overMiddle.DataSet = &middle;
+    struct TClientCase {
+        const char* name;
+        TDataSetProvider* provider;
+        std::vector<std::pair<TFieldType, const char*>> fields; // none: the columns' own
+    };
+    const std::vector<TClientCase> cases = {
+        {"the columns' fields", &provider, {}},
+        {"fields of other types",
+         &provider,
+         {{TFieldType::ftFloat, "f_per_med_id"},
+          {TFieldType::ftInteger, "f_per_tekst"},
+          {TFieldType::ftInteger, "f_per_aktiv"},
+          {TFieldType::ftInteger, "f_per_areal"},
+          {TFieldType::ftString, "f_per_periode_start"}}},
+        {"over another client", &overMiddle, {}},
+        {"over another client, fields of other types",
+         &overMiddle,
+         {{TFieldType::ftFloat, "f_per_med_id"}, {TFieldType::ftString, "f_per_aktiv"}}},
+    };
+    auto read = [](const TClientCase& c) {
+        TClientDataSet cds("cdsPeriode");
+        for (const auto& [type, name] : c.fields) {
+            cds.AddFieldOfType(type, name, 30);
+        }
+        cds.SetProvider(c.provider);
+        cds.Open();
+        return RowTexts(cds);
+    };
+    for (const TClientCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        query.AfterOpen = nullptr;
+        middle.AfterOpen = nullptr;
+        const std::vector<std::string> unopened = read(c);
+        EXPECT_FALSE(query.Active());
+        // A handler makes each provider open its dataset and copy what it holds.
+        query.AfterOpen = [](TDataSet&) {};
+        middle.AfterOpen = [](TDataSet&) {};
+        const std::vector<std::string> throughOpen = read(c);
+        EXPECT_EQ(unopened, throughOpen);
+        EXPECT_EQ(unopened.size(), 1u);
+    }
+}
+
+// While reads are kept, a client over a provider refreshed with nothing written keeps the
+// records it holds; it shows every change since it read them: a write, whichever way it came,
+// a change of its own taken back by its reconcile handler, and what its handler computes.
+TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
+    query.SetSQL("SELECT f_per_id, f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    TDataSetProvider provider("prvPeriode");
+    provider.DataSet = &query;
+    TClientDataSet cds("cdsPeriode");
+    cds.SetProvider(&provider);
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+    std::string suffix;
+    struct TChange {
+        const char* what;
+        std::function<void()> make;
+        std::string shown; // f_per_tekst after the refresh
+    };
+    const std::vector<TChange> changes = {
+        {"another program's write",
+         [&] { other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Anden' WHERE f_per_id = 1"); }, "Anden"},
+        {"a write through the connection", [&] { ExecSql("UPDATE tbl_periode SET f_per_tekst = 'Egen' WHERE f_per_id = 1"); },
+         "Egen"},
+        {"a change the reconcile handler merged, unwritten",
+         [&] {
+             provider.BeforeUpdateRecord = [](TDataSetProvider&, TDataSet&, TClientDataSet&, TUpdateKind, bool&) {
+                 throw EDatabaseError("afvist");
+             };
+             cds.OnReconcileError = [](TClientDataSet&, EReconcileError&, TUpdateKind, TReconcileAction& action) {
+                 action = TReconcileAction::raMerge;
+             };
+             cds.Edit();
+             cds.FieldByName("f_per_tekst").SetAsString("Ikke gemt");
+             cds.Post();
+             cds.ApplyUpdates(-1);
+             EXPECT_EQ(cds.ChangeCount(), 0);
+         },
+         "Egen"},
+        {"a field its handler computes from elsewhere",
+         [&] {
+             cds.Close();
+             cds.AddFieldOfType(TFieldType::ftString, "beregnet", 20, TFieldKind::fkCalculated);
+             cds.OnCalcFields = [&suffix](TDataSet& ds) {
+                 ds.FieldByName("beregnet").SetAsString(ds.FieldByName("f_per_tekst").AsString() + suffix);
+             };
+             cds.Open();
+             suffix = "!";
+         },
+         "Egen"},
+    };
+    TDAOKeptReads keep(&database);
+    cds.Open();
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.what);
+        const TRecord* held = cds.CurrentRecord();
+        cds.Refresh();
+        EXPECT_EQ(cds.CurrentRecord(), held) << "read again with nothing written";
+        change.make();
+        cds.Refresh();
+        EXPECT_EQ(cds.FieldByName("f_per_tekst").AsString(), change.shown);
+    }
+    EXPECT_EQ(cds.FieldByName("beregnet").AsString(), "Egen!");
 }
 
 // While reads are kept, a query opened again reads the file only when something wrote to it

@@ -387,7 +387,12 @@ void TClientDataSet::Refresh() {
         keyValues.push_back(f->Value());
     }
     const int recNo = RecNo();
-    LoadPacket(*OpenRows());
+    // Rows read again as they were read for the records held (a read kept while nothing wrote
+    // to its tables) leave the records as they are.
+    const std::shared_ptr<const TDataPacket> rows = OpenRows();
+    if (!HoldsRowsOf(*rows)) {
+        LoadPacket(*rows);
+    }
     bool found = false;
     if (!keyNames.empty()) {
         std::vector<const TField*> fields;

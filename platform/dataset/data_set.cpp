@@ -228,17 +228,42 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
             bySlot[static_cast<std::size_t>(f->slot_)] = f.get();
         }
     }
-    for (const auto& row : packet.rows) {
+    // A packet sharing its source's rows: each value converted once, from the value as read, by
+    // a field of its column's type (converting again to the same type gives the same value); a
+    // field of another type converts what a field of the column's type made of it, as from a copy.
+    const bool shared = packet.source != nullptr;
+    std::vector<int> readColumn = columnOfSlot;
+    std::vector<std::unique_ptr<TField>> columnField(slotCount_);
+    for (std::size_t s = 0; shared && s < slotCount_; ++s) {
+        const int c = columnOfSlot[s];
+        if (c < 0) {
+            continue;
+        }
+        const auto column = static_cast<std::size_t>(c);
+        readColumn[s] = column < packet.sourceColumns.size() ? packet.sourceColumns[column] : -1;
+        const TFieldDef& def = packet.defs[column];
+        if (bySlot[s]->DataType() != def.DataType) {
+            columnField[s] = MakeField(def.DataType, def.Name, def.Size, TFieldKind::fkData);
+        }
+    }
+    const std::vector<std::vector<Variant>>& rows = shared ? packet.source->rows : packet.rows;
+    loadedRows_.reset();
+    records_.reserve(rows.size());
+    for (const auto& row : rows) {
         auto rec = std::make_unique<TRecord>();
         rec->values.resize(slotCount_);
         for (std::size_t s = 0; s < slotCount_; ++s) {
-            const int c = columnOfSlot[s];
+            const int c = readColumn[s];
             if (c >= 0 && static_cast<std::size_t>(c) < row.size()) {
-                rec->values[s] = bySlot[s]->Convert(row[static_cast<std::size_t>(c)]);
+                const Variant& read = row[static_cast<std::size_t>(c)];
+                rec->values[s] = columnField[s] ? bySlot[s]->Convert(columnField[s]->Convert(read))
+                                                : bySlot[s]->Convert(read);
             }
         }
         records_.push_back(std::move(rec));
     }
+    loadedRows_ = packet.source;
+    loadedColumns_ = packet.sourceColumns;
     filterBound_ = false;
     state_ = TDataSetState::dsBrowse;
     for (auto& rec : records_) {
@@ -249,6 +274,11 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
     bof_ = true;
     eof_ = view_.empty();
     DataChanged();
+}
+
+bool TDataSet::HoldsRowsOf(const TDataPacket& packet) const {
+    return Active() && !OnCalcFields && packet.source && packet.source == loadedRows_ &&
+           packet.sourceColumns == loadedColumns_;
 }
 
 bool TDataSet::RowsAsProvided(TDataPacket& packet) {
@@ -275,15 +305,26 @@ bool TDataSet::RowsAsProvided(TDataPacket& packet) {
         packet.defs.push_back(TFieldDef{f->FieldName(), f->DataType(), f->Size, f->Required, f->ProviderFlags});
     }
     packet.rows.clear();
-    packet.rows.reserve(rows->rows.size());
-    for (const auto& row : rows->rows) {
-        std::vector<Variant> values;
-        values.reserve(made.size());
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            const auto c = static_cast<std::size_t>(columns[i]);
-            values.push_back(c < row.size() ? made[i]->Convert(row[c]) : Variant());
+    if (!rows->source) {
+        packet.source = rows;
+        packet.sourceColumns = std::move(columns);
+    } else {
+        // Rows this dataset's own provider shares: copied, each value as a field of its
+        // column's type converts it.
+        const TDataPacket& read = *rows->source;
+        packet.rows.reserve(read.rows.size());
+        for (const auto& row : read.rows) {
+            std::vector<Variant> values;
+            values.reserve(made.size());
+            for (std::size_t i = 0; i < made.size(); ++i) {
+                const auto c = static_cast<std::size_t>(columns[i]);
+                const int at = c < rows->sourceColumns.size() ? rows->sourceColumns[c] : -1;
+                values.push_back(at >= 0 && static_cast<std::size_t>(at) < row.size()
+                                     ? made[i]->Convert(row[static_cast<std::size_t>(at)])
+                                     : Variant());
+            }
+            packet.rows.push_back(std::move(values));
         }
-        packet.rows.push_back(std::move(values));
     }
     // As an open and a close leave it.
     FieldDefs = rows->defs;
@@ -324,6 +365,7 @@ void TDataSet::Close() {
     modified_ = false;
     view_.clear();
     records_.clear();
+    loadedRows_.reset();
     cur_ = -1;
     bof_ = eof_ = true;
     // Fields made from the data source's columns go with it; declared fields stay.
@@ -764,6 +806,7 @@ void TDataSet::Post() {
     Fire(BeforePost, *this);
     CheckRequiredFields();
     CalculateFields(editBuffer_);
+    loadedRows_.reset(); // the records are no longer those the rows gave
     if (state_ == TDataSetState::dsInsert) {
         std::vector<Variant> buffer = editBuffer_;
         InternalPost(nullptr, buffer);
@@ -827,6 +870,7 @@ void TDataSet::Delete() {
     Fire(BeforeScroll, *this);
     TRecord* rec = view_[static_cast<std::size_t>(cur_)];
     InternalDelete(*rec);
+    loadedRows_.reset();
     const std::size_t at = NaturalIndexOf(rec);
     std::unique_ptr<TRecord> owned = std::move(records_[at]);
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(at));

@@ -43,10 +43,14 @@ struct TRecord {
     std::vector<Variant> values;
 };
 
-// What a data source hands a dataset when it opens.
+// What a data source hands a dataset when it opens: a value per def in each row. A provider's
+// packet may share its source's rows instead of copying them (rows then empty): def i reads
+// column sourceColumns[i] of the source's rows, as a field of the def's type converts it.
 struct TDataPacket {
     std::vector<TFieldDef> defs;
     std::vector<std::vector<Variant>> rows;
+    std::shared_ptr<const TDataPacket> source;
+    std::vector<int> sourceColumns;
 };
 
 class TDataSet {
@@ -139,9 +143,10 @@ public:
     // The value of a field in a record of this dataset (lookup fields computed).
     Variant ValueOf(const TField& field, const TRecord& record) const;
 
-    // What a provider copies from this dataset opened and closed again, made without opening it:
-    // false when that could be told apart, and the provider opens it (an open dataset, declared
-    // fields, an event handler, a filter, or a dataset that orders its records).
+    // What a provider copies from this dataset opened and closed again, made without opening it
+    // (the rows read shared, not copied): false when that could be told apart, and the provider
+    // opens it (an open dataset, declared fields, an event handler, a filter, or a dataset that
+    // orders its records).
     bool RowsAsProvided(TDataPacket& packet);
     // The records of the current view, in view order.
     const std::vector<TRecord*>& ViewRecords() const { return view_; }
@@ -199,6 +204,9 @@ protected:
     void CheckActive() const;
     // Rebinds the records to a fresh packet, as on open, without events.
     void LoadPacket(const TDataPacket& packet);
+    // True when loading packet would give the records the dataset holds: it shares the very rows
+    // the last load shared, the same way, and no handler computes fields from anything else.
+    bool HoldsRowsOf(const TDataPacket& packet) const;
 
 private:
     friend class TField;
@@ -235,6 +243,9 @@ private:
     // By the fields' own names, which live as long as the fields.
     mutable std::unordered_map<std::string_view, TField*, TNameHash, TNameEqual> byName_;
     std::vector<std::unique_ptr<TRecord>> records_;
+    // The rows the records were loaded from, when the packet shared them; else null.
+    std::shared_ptr<const TDataPacket> loadedRows_;
+    std::vector<int> loadedColumns_;
     std::vector<TRecord*> view_;
     int cur_ = -1;
     std::uint64_t contentGeneration_ = 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 
@@ -195,49 +196,54 @@ INSTANTIATE_TEST_SUITE_P(Sections, PrintingOneSection, ::testing::ValuesIn(Secti
                              return "Node" + std::to_string(node.param);
                          });
 
+// A write of a statement to the property file: by another program, or through the program's own
+// connection (which leaves the reads of other tables kept).
+struct TWriter {
+    const char* writer;
+    std::function<void(const std::string& sql)> write;
+};
+std::vector<TWriter> Writers(TfrmEvMain& form) {
+    return {
+        {"another program",
+         [&form](const std::string& text) {
+             SqliteDatabase other(form.dmEvMain()->WorkPropertyDbName, SqliteOpenMode::ExistingOnly, 1000);
+             other.Exec(text);
+         }},
+        {"the program's own connection",
+         [&form](const std::string& text) {
+             TDAOQuery q;
+             q.SetDatabase(&form.dmEvMain()->dbEvEjendom);
+             q.SetSQL(text);
+             q.ExecSQL();
+         }},
+    };
+}
+
+// The first column's value of a query's first row on the property file.
+double Scalar(TfrmEvMain& form, const std::string& text) {
+    TDAOQuery q;
+    q.SetDatabase(&form.dmEvMain()->dbEvEjendom);
+    q.SetSQL(text);
+    q.Open();
+    return q.Fields(0).AsFloat();
+}
+
 // A print takes the totals the print before stored only while the file is as that print left
-// it: electricity lines changed in between, by another program or through the program's own
-// connection (which leaves the reads of other tables kept), are added up, stored and printed.
+// it: electricity lines changed in between are added up, stored and printed.
 TEST_F(PrintCommand, LinesChangedAfterAPrintAreStoredAndPrintedByTheNext) {
     if (!report::PopplerAvailable()) {
         GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
     }
     const std::vector<int> introduction = JobOf(1);
     const std::string label = "Elforbrug i alt, kWh";
-    TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
     const std::string period = std::to_string(form->Session.CurrentPeriodId);
     const std::string lines = "FROM tbl_forbrug_el_detail WHERE f_eed_per_id = " + period;
     auto sql = [&lines](int kwh) {
         return "UPDATE tbl_forbrug_el_detail SET f_eed_forbrug_bedrift_kwh = " + std::to_string(kwh) +
                " WHERE f_eed_id = (SELECT max(f_eed_id) " + lines + ")";
     };
-    struct TCase {
-        const char* writer;
-        std::function<void(const std::string& sql)> write;
-    };
-    const TCase cases[] = {
-        {"another program",
-         [&](const std::string& text) {
-             SqliteDatabase other(form->dmEvMain()->WorkPropertyDbName, SqliteOpenMode::ExistingOnly, 1000);
-             other.Exec(text);
-         }},
-        {"the program's own connection",
-         [&](const std::string& text) {
-             TDAOQuery q;
-             q.SetDatabase(&db);
-             q.SetSQL(text);
-             q.ExecSQL();
-         }},
-    };
-    auto scalar = [&db](const std::string& text) {
-        TDAOQuery q;
-        q.SetDatabase(&db);
-        q.SetSQL(text);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    };
     int kwh = 54321;
-    for (const TCase& c : cases) {
+    for (const TWriter& c : Writers(*form)) {
         SCOPED_TRACE(c.writer);
         const auto before = FiguresOf(PrintToPdf(*form, introduction, root / "foer.pdf"), "", label);
         ASSERT_FALSE(before.empty());
@@ -245,9 +251,9 @@ TEST_F(PrintCommand, LinesChangedAfterAPrintAreStoredAndPrintedByTheNext) {
 
         c.write(sql(kwh++));
         const auto after = FiguresOf(PrintToPdf(*form, introduction, root / "efter.pdf"), "", label);
-        const int64_t total = scalar("SELECT sum(f_eed_forbrug_bedrift_kwh) " + lines);
-        EXPECT_EQ(scalar("SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " +
-                         period),
+        const auto total = static_cast<int64_t>(Scalar(*form, "SELECT sum(f_eed_forbrug_bedrift_kwh) " + lines));
+        EXPECT_EQ(Scalar(*form, "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " +
+                                    period),
                   total);
         ASSERT_FALSE(after.empty());
         EXPECT_NE(after, before);
@@ -255,6 +261,39 @@ TEST_F(PrintCommand, LinesChangedAfterAPrintAreStoredAndPrintedByTheNext) {
         std::string printed = after.back();
         std::erase(printed, '.');
         EXPECT_EQ(printed, std::to_string(total)) << ::testing::PrintToString(after);
+    }
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+// The same of the pesticide section, which shows the treatment lines the area holds: a line's
+// area changed after a print shows in the next print's crop table, and the farm's area stored
+// with the period's treatment index is the lines' sum again.
+TEST_F(PrintCommand, TreatmentLinesChangedAfterAPrintArePrintedAndStoredByTheNext) {
+    if (!report::PopplerAvailable()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
+    }
+    const int pesticides = 23;
+    ASSERT_STREQ(ReportNodes()[pesticides].Text, "Pesticider");
+    const std::string period = std::to_string(form->Session.CurrentPeriodId);
+    const std::string lines = "FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = " + period;
+    ASSERT_GT(Scalar(*form, "SELECT count(*) " + lines), 0);
+    const std::string stored =
+        "SELECT f_pbk_samlet_areal_bedrift_ha FROM tbl_pesticider_beh_index_kons WHERE f_pbk_per_id = " + period;
+    const char* const areas[] = {"123.45", "67.89"};
+    std::size_t k = 0;
+    for (const TWriter& c : Writers(*form)) {
+        SCOPED_TRACE(c.writer);
+        PrintToPdf(*form, {pesticides}, root / "foer.pdf");
+        const std::string before = PrintToPdf(*form, {pesticides}, root / "igen.pdf");
+        std::string printed = areas[k++];
+        std::replace(printed.begin(), printed.end(), '.', ',');
+        ASSERT_EQ(before.find(printed), std::string::npos);
+
+        c.write("UPDATE tbl_pesticider_beh_index_detail SET f_pbd_areal_ha = " + std::string(areas[k - 1]) +
+                " WHERE f_pbd_id = (SELECT max(f_pbd_id) " + lines + ")");
+        const std::string after = PrintToPdf(*form, {pesticides}, root / "efter.pdf");
+        EXPECT_NE(after.find(printed), std::string::npos) << after;
+        EXPECT_DOUBLE_EQ(Scalar(*form, stored), Scalar(*form, "SELECT sum(f_pbd_areal_ha) " + lines));
     }
     EXPECT_TRUE(log.empty()) << log.front();
 }
