@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/platform_errors.h"
@@ -28,15 +29,10 @@ void StripTrailingZeros(Decimal& d) {
         d.exponent = 0;
 }
 
-// The value correctly rounded to precision + 1 significant digits.
-Decimal ScientificDigits(double value, int precision) {
+// The digits of a text in scientific form ("1.2345e+02").
+Decimal FromScientificText(std::string_view text, bool negative) {
     Decimal d;
-    d.negative = std::signbit(value);
-    // A double's exact decimal expansion has at most 767 significant digits.
-    char buffer[800];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, precision);
-    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    d.negative = negative;
     const size_t e = text.find('e');
     for (char c : text.substr(0, e))
         if (c != '.')
@@ -49,6 +45,24 @@ Decimal ScientificDigits(double value, int precision) {
     d.exponent = exponent + 1;
     StripTrailingZeros(d);
     return d;
+}
+
+// The value correctly rounded to precision + 1 significant digits.
+Decimal ScientificDigits(double value, int precision) {
+    // A double's exact decimal expansion has at most 767 significant digits.
+    char buffer[800];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, precision);
+    return FromScientificText(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)),
+                              std::signbit(value));
+}
+
+// The fewest digits that read back to the same double.
+Decimal ShortestDigits(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    return FromScientificText(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)),
+                              std::signbit(value));
 }
 
 // Every digit of the double's binary value.
@@ -88,6 +102,14 @@ Decimal ReadDecimal(double value) {
         Decimal zero;
         zero.negative = std::signbit(value);
         return zero;
+    }
+    // A double lies nearer its shortest reading than half a step of the 15th digit, so a reading
+    // of 15 digits or fewer is already the exact value read at 15 digits (no half to settle).
+    // Not below the normal doubles, whose precision falls short of 15 digits.
+    if (std::fabs(value) >= std::numeric_limits<double>::min()) {
+        Decimal shortest = ShortestDigits(value);
+        if (shortest.digits.size() <= 15 && shortest.exponent < 15)
+            return shortest;
     }
     // 25 digits settle the 15th unless they end in a 5 followed by zeros, which the exact value
     // may lie just below.

@@ -160,6 +160,11 @@ TEST(FloatToStrTest, ReadsTheBinaryValueOnceAtFifteenDigits) {
         {5e-324, "4,94065645841247E-324"}, // a denormal keeps its own digits
         {2.2250738585072014e-308, "2,2250738585072E-308"},
         {100000000000000.5, "100000000000001"},
+        // Readings of 15 digits stand as they are; one digit more is read from the binary value.
+        {0.123456789012345, "0,123456789012345"},
+        {0.1234567890123455, "0,123456789012345"}, // the value lies below the half
+        {0.12345678901234559, "0,123456789012346"},
+        {99999999999999.95, "100000000000000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FloatToStr(c.value, kDanish), c.expected) << c.value;
