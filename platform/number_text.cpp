@@ -60,7 +60,8 @@ Decimal ScientificDigits(double value, int precision) {
 // The fewest digits that read back to the same double.
 Decimal ShortestDigits(double value) {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     return FromScientificText(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)),
                               std::signbit(value));
 }
