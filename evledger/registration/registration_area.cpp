@@ -522,7 +522,8 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
         before = db_.ChangeStamp();
         // Without a change waiting on the lines or the totals, a store of the totals the file
         // already holds writes nothing and needs no write transaction (and no lock of the file).
-        const bool nothingWaits = !LinesPending() && !(Kons.cds.Active() && (Editing(Kons.cds) || Kons.cds.ChangeCount() > 0));
+        const bool nothingWaits =
+            !LinesPending() && !(Kons.cds.Active() && (Editing(Kons.cds) || Kons.cds.ChangeCount() > 0));
         if (!nothingWaits || (writeKons && !KonsAsStored(figures, remove))) {
             InTransaction(db_, [&] {
                 for (TClientDataSet* c : Lines()) {

@@ -344,8 +344,9 @@ void TqrEvPesticider::RecomputeTreatmentIndex() {
             continue;
         }
         const bool shown = col.PeriodId != restore.id ||
-                           std::all_of(datasets.begin(), datasets.end(),
-                                       [&col](TClientDataSet* ds) { return OpenOnPeriod(*ds, col.PeriodId); });
+                           std::all_of(datasets.begin(), datasets.end(), [&col](TClientDataSet* ds) {
+                               return OpenOnPeriod(*ds, col.PeriodId);
+                           });
         if (shown && index.TotalsUpToDateInJob(col.PeriodId)) {
             continue;
         }

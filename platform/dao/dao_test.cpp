@@ -623,7 +623,8 @@ std::vector<std::string> RowTexts(TDataSet& ds) {
         std::string row;
         for (int i = 0; i < ds.FieldCount(); ++i) {
             const Variant v = ds.Fields(i).Value();
-            row += (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
+            row +=
+                (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
         }
         rows.push_back(row);
     }
@@ -741,16 +742,14 @@ TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
     const std::vector<TChange> changes = {
         {"another program's write",
          [&] { other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Anden' WHERE f_per_id = 1"); }, "Anden"},
-        {"a write through the connection", [&] { ExecSql("UPDATE tbl_periode SET f_per_tekst = 'Egen' WHERE f_per_id = 1"); },
-         "Egen"},
+        {"a write through the connection",
+         [&] { ExecSql("UPDATE tbl_periode SET f_per_tekst = 'Egen' WHERE f_per_id = 1"); }, "Egen"},
         {"a change the reconcile handler merged, unwritten",
          [&] {
-             provider.BeforeUpdateRecord = [](TDataSetProvider&, TDataSet&, TClientDataSet&, TUpdateKind, bool&) {
-                 throw EDatabaseError("afvist");
-             };
-             cds.OnReconcileError = [](TClientDataSet&, EReconcileError&, TUpdateKind, TReconcileAction& action) {
-                 action = TReconcileAction::raMerge;
-             };
+             provider.BeforeUpdateRecord = [](TDataSetProvider&, TDataSet&, TClientDataSet&, TUpdateKind,
+                                              bool&) { throw EDatabaseError("afvist"); };
+             cds.OnReconcileError = [](TClientDataSet&, EReconcileError&, TUpdateKind,
+                                       TReconcileAction& action) { action = TReconcileAction::raMerge; };
              cds.Edit();
              cds.FieldByName("f_per_tekst").SetAsString("Ikke gemt");
              cds.Post();

@@ -251,10 +251,12 @@ TEST_F(PrintCommand, LinesChangedAfterAPrintAreStoredAndPrintedByTheNext) {
 
         c.write(sql(kwh++));
         const auto after = FiguresOf(PrintToPdf(*form, introduction, root / "efter.pdf"), "", label);
-        const auto total = static_cast<int64_t>(Scalar(*form, "SELECT sum(f_eed_forbrug_bedrift_kwh) " + lines));
-        EXPECT_EQ(Scalar(*form, "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " +
-                                    period),
-                  total);
+        const auto total =
+            static_cast<int64_t>(Scalar(*form, "SELECT sum(f_eed_forbrug_bedrift_kwh) " + lines));
+        EXPECT_EQ(
+            Scalar(*form, "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = " +
+                              period),
+            total);
         ASSERT_FALSE(after.empty());
         EXPECT_NE(after, before);
         // The current period's column (the last; the demo farm has two), thousands separated by points.
@@ -278,7 +280,8 @@ TEST_F(PrintCommand, TreatmentLinesChangedAfterAPrintArePrintedAndStoredByTheNex
     const std::string lines = "FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = " + period;
     ASSERT_GT(Scalar(*form, "SELECT count(*) " + lines), 0);
     const std::string stored =
-        "SELECT f_pbk_samlet_areal_bedrift_ha FROM tbl_pesticider_beh_index_kons WHERE f_pbk_per_id = " + period;
+        "SELECT f_pbk_samlet_areal_bedrift_ha FROM tbl_pesticider_beh_index_kons WHERE f_pbk_per_id = " +
+        period;
     const char* const areas[] = {"123.45", "67.89"};
     std::size_t k = 0;
     for (const TWriter& c : Writers(*form)) {
