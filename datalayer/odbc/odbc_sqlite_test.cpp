@@ -221,27 +221,36 @@ TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
         {5, ""},
         {6, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        boxes.clear();
-        int32_t i = 0;
-        double r = 0;
-        TDateRec d{};
-        TDynSQL q("q", db);
-        q.AddColumn("i", &i, 'I');
-        q.AddColumn("r", &r, 'R');
-        q.AddColumn("d", &d, 'D');
-        const RETCODE rc = q.Execute("SELECT i, r, d FROM t WHERE k = " + std::to_string(c.key));
-        if (*c.report == 0) {
-            EXPECT_EQ(rc, 0);
-            EXPECT_EQ(i, c.key == 5 ? 12 : 3);
-            EXPECT_EQ(r, c.key == 5 ? 2.5 : 4.0);
-            continue;
+    // Outside a transaction the rows are read whole at execute; inside one each is stepped as
+    // it is fetched.
+    for (const bool inATransaction : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.key) + (inATransaction ? ", in a transaction" : ""));
+            ASSERT_EQ(
+                layer.ODBC().SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT,
+                                                 inATransaction ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON),
+                0);
+            boxes.clear();
+            int32_t i = 0;
+            double r = 0;
+            TDateRec d{};
+            TDynSQL q("q", db);
+            q.AddColumn("i", &i, 'I');
+            q.AddColumn("r", &r, 'R');
+            q.AddColumn("d", &d, 'D');
+            const RETCODE rc = q.Execute("SELECT i, r, d FROM t WHERE k = " + std::to_string(c.key));
+            if (*c.report == 0) {
+                EXPECT_EQ(rc, 0);
+                EXPECT_EQ(i, c.key == 5 ? 12 : 3);
+                EXPECT_EQ(r, c.key == 5 ? 2.5 : 4.0);
+                continue;
+            }
+            EXPECT_NE(rc, 0);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes[0].find(c.report), std::string::npos) << boxes[0];
         }
-        EXPECT_NE(rc, 0);
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_NE(boxes[0].find(c.report), std::string::npos) << boxes[0];
     }
+    ASSERT_EQ(layer.ODBC().SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON), 0);
     boxes.clear();
     double r = 0;
     TDynSQL q("q", db);

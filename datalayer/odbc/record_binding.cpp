@@ -75,6 +75,10 @@ void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void*
             slot_[i] = static_cast<int32_t>(stamps++);
         }
     }
+    staged_.clear();
+    for (size_t i = 0; i < layout.Columns.size(); ++i)
+        if (slot_[i] != NoSlot)
+            staged_.push_back(static_cast<uint16_t>(i));
     text_.assign(textSize, 0);
     reals_.assign(reals, 0.0);
     stamps_.assign(stamps, TTimeStampRec{});
@@ -182,17 +186,18 @@ RETCODE TRecordBinding::BindColumns(HSTMT hstmt, const TODBCLayer& layer) {
 }
 
 TDeliveryFault TRecordBinding::DeliverRow() {
+    for (size_t i = 0; i < indicators_.size(); ++i)
+        if (indicators_[i] == SQL_NULL_DATA)
+            WriteMissingValue(rec_ + layout_->Columns[i].Offset, layout_->Columns[i]);
+    // Every other column was fetched straight into its field.
     TDeliveryFault fault;
-    for (size_t i = 0; i < layout_->Columns.size(); ++i) {
+    for (const uint16_t i : staged_) {
         const TColumnDesc& c = layout_->Columns[i];
         const SQLLEN indicator = indicators_[i];
-        // Fetched straight into its field.
-        if (indicator != SQL_NULL_DATA && slot_[i] == NoSlot)
+        if (indicator == SQL_NULL_DATA)
             continue;
         char* field = rec_ + c.Offset;
-        if (indicator == SQL_NULL_DATA) {
-            WriteMissingValue(field, c);
-        } else if (IsText(c)) {
+        if (IsText(c)) {
             const char* staged = static_cast<const char*>(ValueBuffer(i));
             const size_t capacity = TextCapacity(c);
             // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave

@@ -90,6 +90,8 @@ private:
     // Per column: where its buffer lies in text_ (texts), reals_ (reals) or stamps_ (time stamps
     // written), or none.
     std::vector<int32_t> slot_;
+    // The columns with a buffer of their own, in order.
+    std::vector<uint16_t> staged_;
     std::vector<SQLLEN> indicators_;
     std::vector<char> text_;
     std::vector<double> reals_;

@@ -31,18 +31,8 @@ public:
     size_t RowCount() const { return storage_.rows.size(); }
     // The row's cells, one a column.
     const SqliteCell* Row(size_t row) const { return storage_.rows[row]; }
-    // The cell as the statement gave it: its number, or its text (valid until Clear).
-    SqliteColumnValue Value(const SqliteCell& cell) const {
-        SqliteColumnValue value;
-        value.type = cell.type;
-        if (cell.type == SqliteType::Text || cell.type == SqliteType::Blob)
-            value.text = std::string_view(storage_.texts).substr(cell.textOffset, cell.textLength);
-        else if (cell.type == SqliteType::Integer)
-            value.integer = cell.integer;
-        else if (cell.type == SqliteType::Float)
-            value.real = cell.real;
-        return value;
-    }
+    // The texts the rows' cells point into (valid until Clear).
+    std::string_view Texts() const { return storage_.texts; }
 
     // Cells made once, each row that takes some writing over what they held before.
     struct CellBlock {

@@ -37,10 +37,10 @@ protected:
         ASSERT_EQ(result.RowCount(), static_cast<size_t>(count));
         for (int n = 1; n <= count; ++n) {
             const SqliteCell* row = result.Row(static_cast<size_t>(n - 1));
-            ASSERT_EQ(result.Value(row[0]).integer, n) << "row " << n;
-            ASSERT_EQ(result.Value(row[1]).text, Text(n)) << "row " << n;
-            ASSERT_EQ(result.Value(row[2]).real, n * 0.5) << "row " << n;
-            ASSERT_EQ(result.Value(row[3]).type, SqliteType::Null) << "row " << n;
+            ASSERT_EQ(row[0].Value(result.Texts()).integer, n) << "row " << n;
+            ASSERT_EQ(row[1].Value(result.Texts()).text, Text(n)) << "row " << n;
+            ASSERT_EQ(row[2].Value(result.Texts()).real, n * 0.5) << "row " << n;
+            ASSERT_EQ(row[3].Value(result.Texts()).type, SqliteType::Null) << "row " << n;
         }
     }
 

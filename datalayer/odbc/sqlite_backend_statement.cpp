@@ -250,6 +250,7 @@ RETCODE TSQLiteStatementHandle::Execute() {
         if (current_->ColumnCount() > 0) {
             cursorOpen_ = true;
             resultColumns_ = current_->ColumnCount();
+            steppedRow_.resize(static_cast<size_t>(resultColumns_));
             stepping_ = row;
             rowPending_ = row;
             if (row && (rowsAsFetched_ || connection_.InTransaction()))
@@ -290,12 +291,12 @@ RETCODE TSQLiteStatementHandle::Fetch() {
             }
         }
         rowPending_ = false;
-        return DeliverRow([this](int i) { return current_->ColumnValue(i); });
+        steppedTexts_.clear();
+        current_->ReadCells(resultColumns_, steppedRow_.data(), steppedTexts_);
+        return DeliverRow(steppedRow_.data(), steppedTexts_);
     }
-    if (next_ < rows_.RowCount()) {
-        const SqliteCell* cells = rows_.Row(next_++);
-        return DeliverRow([this, cells](int i) { return rows_.Value(cells[i]); });
-    }
+    if (next_ < rows_.RowCount())
+        return DeliverRow(rows_.Row(next_++), rows_.Texts());
     if (stepFailure_) {
         diagnostics_.Add(std::move(*stepFailure_));
         stepFailure_.reset();
@@ -304,7 +305,7 @@ RETCODE TSQLiteStatementHandle::Fetch() {
     return SQL_NO_DATA_FOUND;
 }
 
-template <class ValueOf> RETCODE TSQLiteStatementHandle::DeliverRow(const ValueOf& valueOf) {
+RETCODE TSQLiteStatementHandle::DeliverRow(const SqliteCell* cells, std::string_view texts) {
     RETCODE rc = SQL_SUCCESS;
     const size_t inResult = std::min(columns_.size(), static_cast<size_t>(resultColumns_));
     // Held here: a write into a bound buffer could alias the members, and they would be read anew.
@@ -313,25 +314,25 @@ template <class ValueOf> RETCODE TSQLiteStatementHandle::DeliverRow(const ValueO
         const Column& c = columns[i];
         if (c.buffer == nullptr)
             continue;
-        const SqliteColumnValue value = valueOf(static_cast<int>(i));
+        const SqliteCell& cell = cells[i];
         // What the layer's own rows hold, at once: a whole number of 32 bits into a long, a
         // number into a double, a text into a buffer with room for it. Every other pair takes the
         // checked way.
-        if (value.type == SqliteType::Integer && (c.cType == SQL_C_LONG || c.cType == SQL_C_SLONG) &&
-            value.integer >= std::numeric_limits<int32_t>::min() &&
-            value.integer <= std::numeric_limits<int32_t>::max()) {
-            Write(c.buffer, static_cast<int32_t>(value.integer), c.indicator);
-        } else if ((value.type == SqliteType::Float || value.type == SqliteType::Integer) &&
+        if (cell.type == SqliteType::Integer && (c.cType == SQL_C_LONG || c.cType == SQL_C_SLONG) &&
+            cell.integer >= std::numeric_limits<int32_t>::min() &&
+            cell.integer <= std::numeric_limits<int32_t>::max()) {
+            Write(c.buffer, static_cast<int32_t>(cell.integer), c.indicator);
+        } else if ((cell.type == SqliteType::Float || cell.type == SqliteType::Integer) &&
                    c.cType == SQL_C_DOUBLE) {
-            Write(c.buffer, RealOf(value), c.indicator);
-        } else if (value.type == SqliteType::Text && c.cType == SQL_C_CHAR &&
-                   c.bufferSize > static_cast<SQLLEN>(value.text.size())) {
-            std::memcpy(c.buffer, value.text.data(), value.text.size());
-            static_cast<char*>(c.buffer)[value.text.size()] = 0;
+            Write(c.buffer, cell.Real(), c.indicator);
+        } else if (cell.type == SqliteType::Text && c.cType == SQL_C_CHAR &&
+                   c.bufferSize > static_cast<SQLLEN>(cell.textLength)) {
+            std::memcpy(c.buffer, texts.data() + cell.textOffset, cell.textLength);
+            static_cast<char*>(c.buffer)[cell.textLength] = 0;
             if (c.indicator != nullptr)
-                *c.indicator = static_cast<SQLLEN>(value.text.size());
+                *c.indicator = static_cast<SQLLEN>(cell.textLength);
         } else {
-            rc = DeliverChecked(c, value, static_cast<int>(i), rc);
+            rc = DeliverChecked(c, cell.Value(texts), static_cast<int>(i), rc);
         }
     }
     for (size_t i = inResult; i < columns_.size(); ++i)

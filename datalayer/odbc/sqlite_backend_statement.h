@@ -88,9 +88,9 @@ private:
     RETCODE FailSqlite(const SqliteError& error);
     // Binds the parameters' current values; false with a record when one cannot be bound.
     bool BindParams();
-    // Copies a row into the bound columns, valueOf(i) giving column i's value: SQL_SUCCESS,
+    // Copies a row's cells, their texts in texts, into the bound columns: SQL_SUCCESS,
     // SQL_SUCCESS_WITH_INFO (a text cut to its buffer) or SQL_ERROR.
-    template <class ValueOf> RETCODE DeliverRow(const ValueOf& valueOf);
+    RETCODE DeliverRow(const SqliteCell* cells, std::string_view texts);
     // One value into its bound column, every pair of types checked; answers rc or what replaces it.
     RETCODE DeliverChecked(const Column& c, const SqliteColumnValue& value, int column, RETCODE rc);
 
@@ -106,6 +106,9 @@ private:
     bool rowPending_ = false;
     bool rowsAsFetched_ = false;
     int resultColumns_ = 0;
+    // The row stepped last, when the rows come as they are fetched.
+    std::vector<SqliteCell> steppedRow_;
+    std::string steppedTexts_;
     TSQLiteResult rows_;
     size_t next_ = 0;
     std::optional<TSQLiteDiagnostic> stepFailure_;

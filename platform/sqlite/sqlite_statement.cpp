@@ -163,55 +163,38 @@ SqliteType SqliteStatement::ColumnType(int column) const {
     }
 }
 
-namespace {
-
-SqliteColumnValue ReadValue(sqlite3_value* value) {
-    SqliteColumnValue read;
-    const int type = sqlite3_value_type(value);
-    if (type == SQLITE_INTEGER) {
-        read.type = SqliteType::Integer;
-        read.integer = sqlite3_value_int64(value);
-    } else if (type == SQLITE_FLOAT) {
-        read.type = SqliteType::Float;
-        read.real = sqlite3_value_double(value);
-    } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-        read.type = type == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
-        const unsigned char* text = sqlite3_value_text(value);
-        if (text != nullptr)
-            read.text = {reinterpret_cast<const char*>(text),
-                         static_cast<std::size_t>(sqlite3_value_bytes(value))};
-    }
-    return read;
-}
-
-} // namespace
-
-SqliteColumnValue SqliteStatement::ColumnValue(int column) const {
-    // One call on the statement, then only on its value: every connection is opened without a
-    // mutex (SQLITE_OPEN_NOMUTEX), so the value needs none, and the statement's calls each take
-    // their share of the time.
-    return ReadValue(sqlite3_column_value(stmt_, column));
-}
-
 void SqliteStatement::ReadCells(int count, SqliteCell* cells, std::string& texts) const {
+    // One call on the statement a column, then only on its value: every connection is opened
+    // without a mutex (SQLITE_OPEN_NOMUTEX), so the value needs none, and the statement's calls
+    // each take their share of the time.
     for (int i = 0; i < count; ++i) {
-        const SqliteColumnValue value = ReadValue(sqlite3_column_value(stmt_, i));
+        sqlite3_value* value = sqlite3_column_value(stmt_, i);
         SqliteCell& cell = cells[i];
-        cell.type = value.type;
-        switch (value.type) {
-        case SqliteType::Null:
+        const int type = sqlite3_value_type(value);
+        switch (type) {
+        case SQLITE_INTEGER:
+            cell.type = SqliteType::Integer;
+            cell.integer = sqlite3_value_int64(value);
             break;
-        case SqliteType::Integer:
-            cell.integer = value.integer;
+        case SQLITE_FLOAT:
+            cell.type = SqliteType::Float;
+            cell.real = sqlite3_value_double(value);
             break;
-        case SqliteType::Float:
-            cell.real = value.real;
-            break;
-        case SqliteType::Text:
-        case SqliteType::Blob:
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            cell.type = type == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
+            // Read as text: a blob read so keeps its bytes.
+            const unsigned char* text = sqlite3_value_text(value);
             cell.textOffset = texts.size();
-            cell.textLength = static_cast<std::uint32_t>(value.text.size());
-            texts.append(value.text);
+            cell.textLength = 0;
+            if (text != nullptr) {
+                cell.textLength = static_cast<std::uint32_t>(sqlite3_value_bytes(value));
+                texts.append(reinterpret_cast<const char*>(text), cell.textLength);
+            }
+            break;
+        }
+        default:
+            cell.type = SqliteType::Null;
             break;
         }
     }

@@ -43,6 +43,18 @@ struct SqliteCell {
     };
     // An Integer's or a Float's value as a real.
     double Real() const { return type == SqliteType::Integer ? static_cast<double>(integer) : real; }
+    // The value, its text in the texts it was appended to.
+    SqliteColumnValue Value(std::string_view texts) const {
+        SqliteColumnValue value;
+        value.type = type;
+        if (type == SqliteType::Text || type == SqliteType::Blob)
+            value.text = texts.substr(textOffset, textLength);
+        else if (type == SqliteType::Integer)
+            value.integer = integer;
+        else if (type == SqliteType::Float)
+            value.real = real;
+        return value;
+    }
 };
 
 class SqliteStatement {
@@ -101,10 +113,8 @@ public:
     // Valid until the next Step, Reset or read of the same column as another type.
     std::string_view ColumnText(int column) const;
     std::span<const std::byte> ColumnBlob(int column) const;
-    // The column's type and value in one read, for a reader of every column of many rows.
-    SqliteColumnValue ColumnValue(int column) const;
-    // The first count columns read as ColumnValue reads them into cells, their texts and blobs
-    // appended to texts: a result read whole in one call a row.
+    // The first count columns, each with its type and value, read into cells, their texts and
+    // blobs appended to texts: a result read whole in one call a row.
     void ReadCells(int count, SqliteCell* cells, std::string& texts) const;
 
 private:

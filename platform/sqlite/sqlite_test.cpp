@@ -140,54 +140,35 @@ TEST_F(SqliteTest, ARealWrittenOutReadsAsTheColumnTextOfTheSameReal) {
     }
 }
 
-TEST_F(SqliteTest, AColumnReadWholeHasTheTypeAndValueOfTheTypedReads) {
-    SqliteDatabase db(File("w.db"), SqliteOpenMode::Create, 0);
-    db.Exec("CREATE TABLE t (v)");
-    db.Exec("INSERT INTO t VALUES (NULL), (-9223372036854775807), (2.5), ('æøå \"x'''), (x'00ff41'), (''), "
-            "(-0.0)");
-    SqliteStatement select(db, "SELECT v FROM t");
-    int rows = 0;
-    for (; select.Step(); ++rows) {
-        // The type first: reading a blob as text makes it a text.
-        const SqliteType type = select.ColumnType(0);
-        const SqliteColumnValue value = select.ColumnValue(0);
-        EXPECT_EQ(value.type, type) << "row " << rows;
-        if (type == SqliteType::Integer) {
-            EXPECT_EQ(value.integer, select.ColumnInt64(0));
-        } else if (type == SqliteType::Float) {
-            EXPECT_EQ(std::bit_cast<uint64_t>(value.real), std::bit_cast<uint64_t>(select.ColumnDouble(0)));
-        } else if (type == SqliteType::Text || type == SqliteType::Blob) {
-            EXPECT_EQ(value.text, select.ColumnText(0)) << "row " << rows;
-        }
-    }
-    EXPECT_EQ(rows, 7);
-}
-
-TEST_F(SqliteTest, ARowReadIntoCellsHoldsWhatEachColumnReadWholeHolds) {
+TEST_F(SqliteTest, ARowReadIntoCellsHoldsWhatTheTypedReadsOfEachColumnGive) {
     SqliteDatabase db(File("c.db"), SqliteOpenMode::Create, 0);
-    const char* sql = "SELECT NULL, -9223372036854775807, 2.5, 'æøå \"x''', x'00ff41', '', -0.0, 'z'";
-    // Each column read whole from a statement of its own: a blob read as text becomes a text.
+    const char* sql = "SELECT NULL, -9223372036854775807, 2.5, 'æøå \"x''', x'00ff41', '', -0.0, 'z', x''";
+    constexpr int Columns = 9;
+    // Each column read by its type from a statement of its own, the type first: a blob read as
+    // text becomes a text.
     SqliteStatement select(db, sql);
     SqliteStatement each(db, sql);
     ASSERT_TRUE(select.Step());
     ASSERT_TRUE(each.Step());
     std::string texts = "before";
-    SqliteCell cells[8];
-    select.ReadCells(8, cells, texts);
+    SqliteCell cells[Columns];
+    select.ReadCells(Columns, cells, texts);
     size_t offset = 6;
-    for (int i = 0; i < 8; ++i) {
-        const SqliteColumnValue value = each.ColumnValue(i);
-        ASSERT_EQ(cells[i].type, value.type) << "column " << i;
-        if (value.type == SqliteType::Integer) {
-            EXPECT_EQ(cells[i].integer, value.integer);
-        } else if (value.type == SqliteType::Float) {
-            EXPECT_EQ(std::bit_cast<uint64_t>(cells[i].real), std::bit_cast<uint64_t>(value.real));
-        } else if (value.type == SqliteType::Text || value.type == SqliteType::Blob) {
+    for (int i = 0; i < Columns; ++i) {
+        const SqliteType type = each.ColumnType(i);
+        ASSERT_EQ(cells[i].type, type) << "column " << i;
+        if (type == SqliteType::Integer) {
+            EXPECT_EQ(cells[i].integer, each.ColumnInt64(i));
+        } else if (type == SqliteType::Float) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(cells[i].real), std::bit_cast<uint64_t>(each.ColumnDouble(i)));
+        } else if (type == SqliteType::Text || type == SqliteType::Blob) {
+            const std::string_view text = each.ColumnText(i);
             EXPECT_EQ(cells[i].textOffset, offset) << "column " << i;
-            EXPECT_EQ(texts.substr(cells[i].textOffset, cells[i].textLength), value.text) << "column " << i;
-            offset += value.text.size();
+            EXPECT_EQ(cells[i].Value(texts).text, text) << "column " << i;
+            offset += text.size();
         }
     }
+    EXPECT_EQ(texts.substr(0, 6), "before");
     EXPECT_EQ(texts.size(), offset);
 }
 
