@@ -18,6 +18,7 @@
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_transaction.h"
+#include "platform/code_page.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 
@@ -258,6 +259,73 @@ TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
     EXPECT_NE(q.Execute("SELECT r FROM t WHERE k = 2"), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes[0].find("Kolonne 1 (r) holder ikke et tal: 'x'"), std::string::npos) << boxes[0];
+}
+
+// Every C type a parameter may have is stored as its value; any other is refused, naming it.
+TEST_F(SQLiteFile, EachParameterTypeIsStoredAsItsValueAndAnyOtherIsRefused) {
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    int32_t whole = -123456;
+    int16_t small = -7;
+    double real = 2.5;
+    char text[] = "æø \"x'";
+    TDateRec date{2004, 5, 7};
+    TTimeStampRec stamp{2004, 5, 7, 13, 14, 15, 500000000};
+    unsigned char bit = 1;
+    const struct {
+        int16_t cType;
+        int16_t sqlType;
+        SQLULEN precision;
+        void* value;
+        const char* stored; // empty: refused
+    } cases[] = {
+        {SQL_C_LONG, SQL_INTEGER, 10, &whole, "integer:-123456"},
+        {SQL_C_SLONG, SQL_INTEGER, 10, &whole, "integer:-123456"},
+        {SQL_C_SHORT, SQL_SMALLINT, 5, &small, "integer:-7"},
+        {SQL_C_SSHORT, SQL_SMALLINT, 5, &small, "integer:-7"},
+        {SQL_C_DOUBLE, SQL_DOUBLE, 15, &real, "real:2.5"},
+        {SQL_C_CHAR, SQL_VARCHAR, 20, text, "text:æø \"x'"},
+        {SQL_C_DATE, SQL_DATE, 10, &date, "text:2004-05-07"},
+        {SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, &date, "text:2004-05-07"},
+        {SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19, &stamp, "text:2004-05-07 13:14:15.000"},
+        {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, &stamp, "text:2004-05-07 13:14:15.000"},
+        // A column size with room for a fraction keeps it.
+        {SQL_C_TIMESTAMP, SQL_TIMESTAMP, 20, &stamp, "text:2004-05-07 13:14:15.000"},
+        {SQL_C_TIMESTAMP, SQL_TIMESTAMP, 21, &stamp, "text:2004-05-07 13:14:15.500"},
+        {SQL_C_BIT, SQL_BIT, 1, &bit, ""},
+    };
+    SetRaiseODBCErrors(false, layer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cType);
+        boxes.clear();
+        ODBCSTMT stmt(db);
+        stmt.SQLExecDirect("DROP TABLE IF EXISTS p");
+        stmt.SQLExecDirect("CREATE TABLE p (v)");
+        SQLCHAR sql[] = "INSERT INTO p VALUES (?)";
+        stmt.SetObjectText("p");
+        stmt.SetLastReturnCode(layer.ODBC().SQLPrepare(stmt.StatementHandle(), sql, SQL_NTS));
+        ASSERT_TRUE(stmt.CheckError());
+        ASSERT_EQ(SetParamChecked(stmt.StatementHandle(), 1, c.cType, c.sqlType, c.precision, 0, c.value,
+                                  nullptr, layer),
+                  0);
+        const RETCODE rc = stmt.SQLExecute();
+        std::vector<char> stored(64, 0);
+        TDynSQL read("read", db);
+        read.AddColumn("v", stored.data(), 'C', 60);
+        const RETCODE readRc = read.Execute("SELECT typeof(v) || ':' || v FROM p");
+        if (*c.stored == 0) {
+            EXPECT_NE(rc, 0);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes[0].find("har en type, som ikke understøttes (" + std::to_string(c.cType) + ")"),
+                      std::string::npos)
+                << boxes[0];
+            EXPECT_EQ(readRc, ODBCNoDataFound) << "nothing was inserted";
+            continue;
+        }
+        EXPECT_EQ(rc, 0) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_EQ(readRc, 0);
+        EXPECT_EQ(std::string(stored.data()), Utf8ToCp1252(c.stored));
+    }
 }
 
 // The same through a table's record: the select fails on the row and is raised naming the table;

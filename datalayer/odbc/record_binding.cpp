@@ -120,7 +120,8 @@ void TRecordBinding::ForParams(const TTableLayout& layout, void* rec, int realDi
 }
 
 const TColumnDesc* TRecordBinding::StageParams() {
-    for (size_t i = 0; i < layout_->Columns.size(); ++i) {
+    // Every other column is bound straight to its field.
+    for (const uint16_t i : staged_) {
         const TColumnDesc& c = layout_->Columns[i];
         const char* field = rec_ + c.Offset;
         if (IsText(c)) {

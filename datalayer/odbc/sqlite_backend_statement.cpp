@@ -172,6 +172,30 @@ RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
     }
 }
 
+TSQLiteStatementHandle::ParamKind TSQLiteStatementHandle::ParamKindOf(int16_t cType) {
+    using Kind = ParamKind;
+    switch (cType) {
+    case SQL_C_LONG:
+    case SQL_C_SLONG:
+        return Kind::Long;
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT:
+        return Kind::Short;
+    case SQL_C_DOUBLE:
+        return Kind::Double;
+    case SQL_C_CHAR:
+        return Kind::Text;
+    case SQL_C_DATE:
+    case SQL_C_TYPE_DATE:
+        return Kind::Date;
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_TIMESTAMP:
+        return Kind::Timestamp;
+    default:
+        return Kind::Unsupported;
+    }
+}
+
 bool TSQLiteStatementHandle::BindParams() {
     // Every parameter is bound anew below; texts by reference to the caller's buffers, which
     // stay put until the step that follows has run.
@@ -187,19 +211,17 @@ bool TSQLiteStatementHandle::BindParams() {
             current_->BindNull(index);
             continue;
         }
-        switch (p.cType) {
-        case SQL_C_LONG:
-        case SQL_C_SLONG:
+        switch (p.kind) {
+        case ParamKind::Long:
             current_->BindInt64(index, Read<int32_t>(p.value));
             break;
-        case SQL_C_SHORT:
-        case SQL_C_SSHORT:
+        case ParamKind::Short:
             current_->BindInt64(index, Read<int16_t>(p.value));
             break;
-        case SQL_C_DOUBLE:
+        case ParamKind::Double:
             current_->BindDouble(index, Read<double>(p.value));
             break;
-        case SQL_C_CHAR: {
+        case ParamKind::Text: {
             const char* text = static_cast<const char*>(p.value);
             const size_t length = p.length == nullptr || *p.length == SQL_NTS
                                       ? std::strlen(text)
@@ -207,13 +229,11 @@ bool TSQLiteStatementHandle::BindParams() {
             current_->BindTextReference(index, std::string_view(text, length));
             break;
         }
-        case SQL_C_DATE:
-        case SQL_C_TYPE_DATE:
+        case ParamKind::Date:
             p.text = SQLiteDateText(Read<TDateRec>(p.value));
             current_->BindTextReference(index, p.text);
             break;
-        case SQL_C_TIMESTAMP:
-        case SQL_C_TYPE_TIMESTAMP: {
+        case ParamKind::Timestamp: {
             // A column size without room for a fraction cuts it, as the drivers do.
             TTimeStampRec stamp = Read<TTimeStampRec>(p.value);
             if (p.precision < 21)
@@ -222,7 +242,7 @@ bool TSQLiteStatementHandle::BindParams() {
             current_->BindTextReference(index, p.text);
             break;
         }
-        default:
+        case ParamKind::Unsupported:
             Fail("S1003", "Parameter " + std::to_string(index) + " har en type, som ikke understøttes (" +
                               std::to_string(p.cType) + ")");
             return false;
@@ -515,6 +535,7 @@ RETCODE TSQLiteStatementHandle::SetParam(uint16_t param, int16_t cType, SQLULEN 
         params_.resize(param);
     Param& p = params_[param - 1];
     p.cType = cType;
+    p.kind = ParamKindOf(cType);
     p.precision = precision;
     p.value = value;
     p.length = length;

@@ -62,8 +62,14 @@ public:
     static constexpr size_t CacheSize = 16;
 
 private:
+    // How a parameter's C type is bound: found once as it is set, since an insert binds every
+    // parameter of every row.
+    enum class ParamKind : uint8_t { Long, Short, Double, Text, Date, Timestamp, Unsupported };
+    static ParamKind ParamKindOf(int16_t cType);
+
     struct Param {
         int16_t cType = 0;
+        ParamKind kind = ParamKind::Unsupported;
         SQLULEN precision = 0;
         void* value = nullptr;
         SQLLEN* length = nullptr;
