@@ -783,6 +783,73 @@ TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
     EXPECT_EQ(cds.FieldByName("beregnet").AsString(), "Egen!");
 }
 
+// While reads are kept, a client whose handler computes fields, refreshed with nothing written,
+// keeps the records it holds and computes their fields again as a load of the same rows would:
+// from what the handler reads now, a field the handler leaves alone empty again, the cursor kept
+// on its record.
+TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
+    query.SetSQL("SELECT f_per_id, f_per_tekst, f_per_areal FROM tbl_periode ORDER BY f_per_id");
+    TDataSetProvider provider("prvPeriode");
+    provider.DataSet = &query;
+    TClientDataSet cds("cdsPeriode");
+    cds.SetProvider(&provider);
+    cds.AddFieldOfType(TFieldType::ftFloat, "gange", 0, TFieldKind::fkCalculated);
+    cds.AddFieldOfType(TFieldType::ftString, "maerke", 20, TFieldKind::fkInternalCalc);
+    double factor = 2;
+    int marked = 1;
+    cds.OnCalcFields = [&](TDataSet& ds) {
+        const TField& area = ds.FieldByName("f_per_areal");
+        ds.FieldByName("gange").SetAsFloat(area.IsNull() ? 0.0 : area.AsFloat() * factor);
+        if (ds.FieldByName("f_per_id").AsInteger() == marked) {
+            ds.FieldByName("maerke").SetAsString("x");
+        }
+    };
+    struct TShown {
+        int id;
+        double times;
+        std::string mark;
+        bool operator==(const TShown&) const = default;
+    };
+    auto shown = [&cds] {
+        std::vector<TShown> out;
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            out.push_back({cds.FieldByName("f_per_id").AsInteger(), cds.FieldByName("gange").AsFloat(),
+                           cds.FieldByName("maerke").AsString()});
+        }
+        return out;
+    };
+    auto records = [&cds] {
+        std::vector<const TRecord*> out;
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            out.push_back(cds.CurrentRecord());
+        }
+        return out;
+    };
+    TDAOKeptReads keep(&database);
+    cds.Open();
+    ASSERT_EQ(shown(), (std::vector<TShown>{{1, 25, "x"}, {2, 0, ""}, {3, 6, ""}}));
+    const std::vector<const TRecord*> held = records();
+    factor = 10;
+    marked = 3;
+    cds.First();
+    cds.Next();
+    cds.Refresh();
+    EXPECT_EQ(cds.FieldByName("f_per_id").AsInteger(), 2);
+    EXPECT_EQ(records(), held) << "read again with nothing written";
+    EXPECT_EQ(shown(), (std::vector<TShown>{{1, 125, ""}, {2, 0, ""}, {3, 30, "x"}}));
+    // The same rows read through a fresh client show the same.
+    TClientDataSet fresh("cdsFrisk");
+    fresh.SetProvider(&provider);
+    fresh.AddFieldOfType(TFieldType::ftFloat, "gange", 0, TFieldKind::fkCalculated);
+    fresh.AddFieldOfType(TFieldType::ftString, "maerke", 20, TFieldKind::fkInternalCalc);
+    fresh.OnCalcFields = cds.OnCalcFields;
+    fresh.Open();
+    EXPECT_EQ(fresh.FieldByName("maerke").AsString(), "");
+    fresh.Last();
+    EXPECT_EQ(fresh.FieldByName("maerke").AsString(), "x");
+    EXPECT_DOUBLE_EQ(fresh.FieldByName("gange").AsFloat(), 30);
+}
+
 // While reads are kept, a query opened again reads the file only when something wrote to it
 // since, whichever way the write came.
 TEST_F(DaoTest, KeptReadsGiveWayToEveryWrite) {

@@ -277,8 +277,33 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
 }
 
 bool TDataSet::HoldsRowsOf(const TDataPacket& packet) const {
-    return Active() && !OnCalcFields && packet.source && packet.source == loadedRows_ &&
-           packet.sourceColumns == loadedColumns_;
+    if (!Active() || !packet.source || packet.source != loadedRows_ || packet.sourceColumns != loadedColumns_) {
+        return false;
+    }
+    // A field the handler computes starts a load as the column of its name reads it: that
+    // start is not kept beside the records.
+    return !OnCalcFields || std::none_of(fields_.begin(), fields_.end(), [&](const auto& f) {
+        return f->FieldKind() == TFieldKind::fkInternalCalc &&
+               std::any_of(packet.defs.begin(), packet.defs.end(),
+                           [&](const TFieldDef& d) { return SameName(d.Name, f->FieldName()); });
+    });
+}
+
+void TDataSet::CalculateHeldRecords() {
+    for (auto& rec : records_) {
+        for (const auto& f : fields_) {
+            if (f->FieldKind() == TFieldKind::fkInternalCalc && f->slot_ >= 0) {
+                rec->values[static_cast<std::size_t>(f->slot_)] = Variant();
+            }
+        }
+        CalculateFields(rec->values);
+    }
+    filterBound_ = false;
+    RebuildView(nullptr);
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    DataChanged();
 }
 
 bool TDataSet::RowsAsProvided(TDataPacket& packet) {
