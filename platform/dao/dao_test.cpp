@@ -591,28 +591,35 @@ TEST_F(DaoTest, AWriteInsideAReadSnapshotWaitsForAnotherProgramsWriteAndGoesIn) 
     }
 }
 
-// A declared field takes the first column of its name, in any case, also in a wide select; a
-// declared field the select lacks is refused by name.
-TEST_F(DaoTest, DeclaredFieldsFindTheirColumnInAWideSelect) {
-    std::string sql = "SELECT f_per_tekst AS Navn";
-    for (int c = 0; c < 20; ++c) {
-        sql += ", " + std::to_string(c) + " AS c" + std::to_string(c);
-    }
-    query.SetSQL(sql + ", f_per_med_id AS NAVN, f_per_areal FROM tbl_periode WHERE f_per_id = 1");
-    TField& name = query.AddFieldOfType(TFieldType::ftString, "navn", 50);
-    TField& area = query.AddFieldOfType(TFieldType::ftFloat, "F_PER_AREAL");
-    TField& last = query.AddFieldOfType(TFieldType::ftInteger, "c19");
-    query.Open();
-    EXPECT_EQ(name.AsString(), "Første");
-    EXPECT_EQ(area.AsFloat(), 12.5);
-    EXPECT_EQ(last.AsInteger(), 19);
-    query.Close();
-    query.AddFieldOfType(TFieldType::ftInteger, "c20");
-    try {
-        query.Open();
-        FAIL() << "opened without c20";
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("Field 'c20' not found"), std::string::npos) << e.what();
+// A declared field takes the first column of its name, in any case, in a narrow select and a wide
+// one; a declared field the select lacks is refused by name.
+TEST_F(DaoTest, DeclaredFieldsFindTheirColumnInANarrowOrAWideSelect) {
+    for (const int width : {2, 20}) {
+        SCOPED_TRACE(width);
+        std::string sql = "SELECT f_per_tekst AS Navn";
+        for (int c = 0; c < width; ++c) {
+            sql += ", " + std::to_string(c) + " AS c" + std::to_string(c);
+        }
+        TDAOQuery q;
+        q.SetDatabase(&database);
+        q.SetSQL(sql + ", f_per_med_id AS NAVN, f_per_areal FROM tbl_periode WHERE f_per_id = 1");
+        TField& name = q.AddFieldOfType(TFieldType::ftString, "navn", 50);
+        TField& area = q.AddFieldOfType(TFieldType::ftFloat, "F_PER_AREAL");
+        TField& last = q.AddFieldOfType(TFieldType::ftInteger, "c" + std::to_string(width - 1));
+        q.Open();
+        EXPECT_EQ(name.AsString(), "Første");
+        EXPECT_EQ(area.AsFloat(), 12.5);
+        EXPECT_EQ(last.AsInteger(), width - 1);
+        q.Close();
+        const std::string missing = "c" + std::to_string(width);
+        q.AddFieldOfType(TFieldType::ftInteger, missing);
+        try {
+            q.Open();
+            FAIL() << "opened without " << missing;
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("Field '" + missing + "' not found"), std::string::npos)
+                << e.what();
+        }
     }
 }
 
