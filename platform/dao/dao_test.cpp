@@ -733,12 +733,21 @@ TEST_F(DaoTest, AClientHoldsWhatAnOpenedQueryGivesWhateverItsFieldsAndProviders)
 // While reads are kept, a client over a provider refreshed with nothing written keeps the
 // records it holds; it shows every change since it read them: a write, whichever way it came,
 // a change of its own taken back by its reconcile handler, and what its handler computes.
+// A client over a provider of a query.
+struct TClientOfQuery {
+    TClientOfQuery(TDAOQuery& query, const std::string& sql) {
+        query.SetSQL(sql);
+        provider.DataSet = &query;
+        cds.SetProvider(&provider);
+    }
+    TDataSetProvider provider{"prvPeriode"};
+    TClientDataSet cds{"cdsPeriode"};
+};
+
 TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
-    query.SetSQL("SELECT f_per_id, f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
-    TDataSetProvider provider("prvPeriode");
-    provider.DataSet = &query;
-    TClientDataSet cds("cdsPeriode");
-    cds.SetProvider(&provider);
+    TClientOfQuery client(query, "SELECT f_per_id, f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    TDataSetProvider& provider = client.provider;
+    TClientDataSet& cds = client.cds;
     SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
     std::string suffix;
     struct TChange {
@@ -795,22 +804,22 @@ TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
 // from what the handler reads now, a field the handler leaves alone empty again, the cursor kept
 // on its record.
 TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
-    query.SetSQL("SELECT f_per_id, f_per_tekst, f_per_areal FROM tbl_periode ORDER BY f_per_id");
-    TDataSetProvider provider("prvPeriode");
-    provider.DataSet = &query;
-    TClientDataSet cds("cdsPeriode");
-    cds.SetProvider(&provider);
-    cds.AddFieldOfType(TFieldType::ftFloat, "gange", 0, TFieldKind::fkCalculated);
-    cds.AddFieldOfType(TFieldType::ftString, "maerke", 20, TFieldKind::fkInternalCalc);
+    TClientOfQuery client(query, "SELECT f_per_id, f_per_tekst, f_per_areal FROM tbl_periode ORDER BY f_per_id");
+    TClientDataSet& cds = client.cds;
     double factor = 2;
     int marked = 1;
-    cds.OnCalcFields = [&](TDataSet& ds) {
-        const TField& area = ds.FieldByName("f_per_areal");
-        ds.FieldByName("gange").SetAsFloat(area.IsNull() ? 0.0 : area.AsFloat() * factor);
-        if (ds.FieldByName("f_per_id").AsInteger() == marked) {
-            ds.FieldByName("maerke").SetAsString("x");
-        }
+    auto computing = [&](TClientDataSet& c) {
+        c.AddFieldOfType(TFieldType::ftFloat, "gange", 0, TFieldKind::fkCalculated);
+        c.AddFieldOfType(TFieldType::ftString, "maerke", 20, TFieldKind::fkInternalCalc);
+        c.OnCalcFields = [&](TDataSet& ds) {
+            const TField& area = ds.FieldByName("f_per_areal");
+            ds.FieldByName("gange").SetAsFloat(area.IsNull() ? 0.0 : area.AsFloat() * factor);
+            if (ds.FieldByName("f_per_id").AsInteger() == marked) {
+                ds.FieldByName("maerke").SetAsString("x");
+            }
+        };
     };
+    computing(cds);
     struct TShown {
         int id;
         double times;
@@ -846,10 +855,8 @@ TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
     EXPECT_EQ(shown(), (std::vector<TShown>{{1, 125, ""}, {2, 0, ""}, {3, 30, "x"}}));
     // The same rows read through a fresh client show the same.
     TClientDataSet fresh("cdsFrisk");
-    fresh.SetProvider(&provider);
-    fresh.AddFieldOfType(TFieldType::ftFloat, "gange", 0, TFieldKind::fkCalculated);
-    fresh.AddFieldOfType(TFieldType::ftString, "maerke", 20, TFieldKind::fkInternalCalc);
-    fresh.OnCalcFields = cds.OnCalcFields;
+    fresh.SetProvider(&client.provider);
+    computing(fresh);
     fresh.Open();
     EXPECT_EQ(fresh.FieldByName("maerke").AsString(), "");
     fresh.Last();
