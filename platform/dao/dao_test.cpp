@@ -522,6 +522,16 @@ TEST_F(DaoTest, AReadSnapshotReadsOneStateAndHoldsOffOtherWritersUntilItEnds) {
     query.Open();
     EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Ændret");
     query.Close();
+    // A later snapshot reads the file as it stands then, and holds off writers in its turn.
+    {
+        TDAOReadSnapshot again(&database);
+        query.Open();
+        EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Ændret");
+        query.Close();
+        EXPECT_THROW(other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Tredje' WHERE f_per_id = 1"), SqliteError)
+            << "the later snapshot holds";
+    }
+    other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Tredje' WHERE f_per_id = 1");
 
     // Closing the database ends it; the snapshot's end then finds nothing to do.
     TDAOReadSnapshot closed(&database);
