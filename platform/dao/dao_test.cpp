@@ -830,6 +830,11 @@ TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
         };
     };
     computing(cds);
+    TAggregate& sum = cds.Aggregates.Add();
+    sum.AggregateName = "agGange";
+    sum.Expression = "SUM(gange)";
+    sum.Active = true;
+    cds.SetAggregatesActive(true);
     struct TShown {
         int id;
         double times;
@@ -854,7 +859,10 @@ TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
     TDAOKeptReads keep(&database);
     cds.Open();
     ASSERT_EQ(shown(), (std::vector<TShown>{{1, 25, "x"}, {2, 0, ""}, {3, 6, ""}}));
+    EXPECT_DOUBLE_EQ(sum.Value().AsFloat(), 31);
     const std::vector<const TRecord*> held = records();
+    cds.Refresh();
+    EXPECT_DOUBLE_EQ(sum.Value().AsFloat(), 31) << "nothing changed";
     factor = 10;
     marked = 3;
     cds.First();
@@ -863,6 +871,7 @@ TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
     EXPECT_EQ(cds.FieldByName("f_per_id").AsInteger(), 2);
     EXPECT_EQ(records(), held) << "read again with nothing written";
     EXPECT_EQ(shown(), (std::vector<TShown>{{1, 125, ""}, {2, 0, ""}, {3, 30, "x"}}));
+    EXPECT_DOUBLE_EQ(sum.Value().AsFloat(), 155) << "the sum of what was computed again";
     // The same rows read through a fresh client show the same.
     TClientDataSet fresh("cdsFrisk");
     fresh.SetProvider(&client.provider);

@@ -307,20 +307,40 @@ bool TDataSet::HoldsRowsOf(const TDataPacket& packet) const {
 }
 
 void TDataSet::CalculateHeldRecords() {
+    // The slots of the fields the handler computes, and whether it starts each afresh.
+    std::vector<std::pair<std::size_t, bool>> computed;
+    for (const auto& f : fields_) {
+        const bool internal = f->FieldKind() == TFieldKind::fkInternalCalc;
+        if ((internal || f->FieldKind() == TFieldKind::fkCalculated) && f->slot_ >= 0) {
+            computed.emplace_back(static_cast<std::size_t>(f->slot_), internal);
+        }
+    }
+    bool changed = false;
+    std::vector<Variant> before(computed.size());
     for (auto& rec : records_) {
-        for (const auto& f : fields_) {
-            if (f->FieldKind() == TFieldKind::fkInternalCalc && f->slot_ >= 0) {
-                rec->values[static_cast<std::size_t>(f->slot_)] = Variant();
+        for (std::size_t i = 0; i < computed.size(); ++i) {
+            Variant& value = rec->values[computed[i].first];
+            before[i] = value;
+            if (computed[i].second) {
+                value = Variant();
             }
         }
         CalculateFields(rec->values);
+        for (std::size_t i = 0; i < computed.size() && !changed; ++i) {
+            const Variant& now = rec->values[computed[i].first];
+            changed = now.Kind() != before[i].Kind() || !SameValue(now, before[i]);
+        }
     }
+    const std::vector<TRecord*> shown = view_;
     filterBound_ = false;
     RebuildView(nullptr);
     cur_ = view_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = view_.empty();
-    DataChanged();
+    // What is kept of the records (aggregates) stands while no value and no row of the view changed.
+    if (changed || view_ != shown) {
+        DataChanged();
+    }
 }
 
 bool TDataSet::RowsAsProvided(TDataPacket& packet) {

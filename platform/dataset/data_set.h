@@ -209,7 +209,7 @@ protected:
     bool HoldsRowsOf(const TDataPacket& packet) const;
     // The fields the handler computes, computed again for the records held, the view rebuilt and
     // the cursor on its first record: what a load of the rows they hold gives, without reading
-    // the rows into records again.
+    // the rows into records again. What is kept of the records stands when nothing changed.
     void CalculateHeldRecords();
 
 private:
