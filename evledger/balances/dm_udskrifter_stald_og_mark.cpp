@@ -221,6 +221,9 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
     };
 
     TClientDataSet& b = cdsBesaetningsdata;
+    // Each nutrient's reference figure looked up, and the field that keeps it (the fields stay
+    // the dataset's own from one open to the next).
+    std::vector<std::pair<TField*, TField*>> reference;
     for (int i = 0; i < 7; ++i) {
         const std::string x = kNutrientSuffixes[i];
         TField& lf = b.AddField<TFloatField>("lf_bed_reftal_" + x, TFieldKind::fkLookup);
@@ -228,10 +231,11 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
         lf.KeyFields = "f_bed_hsa_id";
         lf.LookupKeyFields = "f_hsa_id";
         lf.LookupResultField = "f_hsa_kg_" + x + "_pr_de_ab_dyr";
+        reference.emplace_back(&lf, nullptr);
     }
     for (int i = 0; i < 7; ++i) {
-        b.AddField<TFloatField>(std::string("cf_bed_reftal_") + kNutrientSuffixes[i],
-                                TFieldKind::fkInternalCalc);
+        reference[static_cast<std::size_t>(i)].second = &b.AddField<TFloatField>(
+            std::string("cf_bed_reftal_") + kNutrientSuffixes[i], TFieldKind::fkInternalCalc);
     }
     b.BeforeOpen = [this](TDataSet&) {
         PeriodParams(cdsBesaetningsdata.Params, session_);
@@ -242,10 +246,9 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
             cdsStaldOgLagertab.Open();
         }
     };
-    b.OnCalcFields = [](TDataSet& ds) {
-        for (int i = 0; i < 7; ++i) {
-            const std::string x = kNutrientSuffixes[i];
-            ds.FieldByName("cf_bed_reftal_" + x).SetValue(ds.FieldByName("lf_bed_reftal_" + x).Value());
+    b.OnCalcFields = [reference](TDataSet&) {
+        for (const auto& [looked, kept] : reference) {
+            kept->SetValue(looked->Value());
         }
     };
     b.AfterClose = [this](TDataSet&) {

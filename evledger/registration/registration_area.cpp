@@ -227,6 +227,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
         if (TotalsUpToDateInJob(session_.CurrentPeriodId)) {
             return;
         }
+        konsRead_ = db_.ChangeStamp();
         TJobRefreshes* job = session_.JobRefreshes;
         try {
             LinesOfCurrentPeriod();
@@ -407,7 +408,7 @@ bool TRegistrationArea::StageKons(const TKonsFigures& figures, bool remove) {
     const bool wasOpen = k.Active();
     if (!wasOpen) {
         k.Open();
-    } else if (k.ChangeCount() == 0 && !Editing(k)) {
+    } else if (k.ChangeCount() == 0 && !Editing(k) && !KonsShowTheFile()) {
         // What is compared below is the row as stored, also when another writer changed it.
         k.Refresh();
     }
@@ -437,6 +438,11 @@ bool TRegistrationArea::StageKons(const TKonsFigures& figures, bool remove) {
         });
     }
     return wasOpen;
+}
+
+bool TRegistrationArea::KonsShowTheFile() const {
+    const TDatabaseChangeStamp now = db_.ChangeStamp();
+    return now.Others >= 0 && konsRead_ == now;
 }
 
 void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {

@@ -157,6 +157,9 @@ private:
     // The figures (or, to remove, none) on the Kons dataset as a store would post them; true when
     // it was open before.
     bool StageKons(const TKonsFigures& figures, bool remove);
+    // The open Kons dataset shows the file as it stands: it read its rows as it opened, and
+    // nothing was written since.
+    bool KonsShowTheFile() const;
     // Stages, applies and closes again what was closed.
     void WriteKons(const TKonsFigures& figures, bool remove);
     // True when the stored totals already are what WriteKons would store: nothing is left staged.
@@ -177,6 +180,8 @@ private:
     std::map<int, TStoredByJob> storedByJob_;
     // Where the file stood when the open lines last showed it.
     TDatabaseChangeStamp linesRead_;
+    // Where the file stood when the Kons dataset last opened to bring the totals up to date.
+    TDatabaseChangeStamp konsRead_;
 
     struct TDeleteStatement;
     std::vector<std::unique_ptr<TDeleteStatement>> deletes_;

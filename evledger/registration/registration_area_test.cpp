@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +261,44 @@ TEST_F(TotalsOfThePeriod, EqualTotalsAreNotWrittenAgainButChangedOnesAre) {
     EXPECT_EQ(Stored(p2003), 500);
     AddMeter(300, 100);
     EXPECT_EQ(Stored(p2003), 700);
+    EXPECT_TRUE(messages.empty());
+}
+
+// A line stored while the totals are shown compares them with the row the file holds: a row
+// changed since the totals were read, by this program or another, is written again even when
+// the line leaves the figures as they were.
+TEST_F(TotalsOfThePeriod, ALineStoredUnderShownTotalsComparesThemWithTheFilesRow) {
+    TClientDataSet& k = el->cdsEnergiElKons;
+    auto otherProgram = [this](const std::string& sql) {
+        SqliteDatabase other(dbEvEjendom.DatabaseName, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec(sql);
+    };
+    const std::string handEdit = "UPDATE tbl_forbrug_el_kons SET f_eek_forbrug_bedrift_kwh = ";
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"nothing written since", [] {}},
+        {"the row changed by this program",
+         [&] { Exec(dbEvEjendom, handEdit + "1 WHERE f_eek_per_id = :p1", {Variant::Int(p2003)}); }},
+        {"the row changed by another program", [&] { otherProgram(handEdit + "2"); }},
+    };
+    TClientDataSet& d = el->cdsEnergiElDetail;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        k.Close();
+        k.Open();
+        ASSERT_EQ(k.FieldByName("f_eek_forbrug_bedrift_kwh").AsInteger(), 500);
+        c.write();
+        if (!d.Active()) {
+            d.Open();
+        }
+        d.First();
+        d.Edit();
+        d.FieldByName("f_eed_elmaaler").SetAsString(std::string("Stald ") + c.what);
+        d.Post();
+        EXPECT_EQ(Stored(p2003), 500);
+    }
     EXPECT_TRUE(messages.empty());
 }
 

@@ -189,9 +189,9 @@ void TDAODatabase::BeginReadSnapshot() {
 }
 
 void TDAODatabase::EndReadSnapshot() {
+    // The statement stays prepared for the next snapshot; reset, it holds the file no longer.
     if (snapshotDepth_ > 0 && --snapshotDepth_ == 0) {
-        snapshot_.reset();
-        snapshotHeld_ = false;
+        GiveUpSnapshot();
     }
 }
 

@@ -522,6 +522,16 @@ TEST_F(DaoTest, AReadSnapshotReadsOneStateAndHoldsOffOtherWritersUntilItEnds) {
     query.Open();
     EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Ændret");
     query.Close();
+    // A later snapshot reads the file as it stands then, and holds off writers in its turn.
+    {
+        TDAOReadSnapshot again(&database);
+        query.Open();
+        EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Ændret");
+        query.Close();
+        EXPECT_THROW(other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Tredje' WHERE f_per_id = 1"), SqliteError)
+            << "the later snapshot holds";
+    }
+    other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Tredje' WHERE f_per_id = 1");
 
     // Closing the database ends it; the snapshot's end then finds nothing to do.
     TDAOReadSnapshot closed(&database);
@@ -591,28 +601,35 @@ TEST_F(DaoTest, AWriteInsideAReadSnapshotWaitsForAnotherProgramsWriteAndGoesIn) 
     }
 }
 
-// A declared field takes the first column of its name, in any case, also in a wide select; a
-// declared field the select lacks is refused by name.
-TEST_F(DaoTest, DeclaredFieldsFindTheirColumnInAWideSelect) {
-    std::string sql = "SELECT f_per_tekst AS Navn";
-    for (int c = 0; c < 20; ++c) {
-        sql += ", " + std::to_string(c) + " AS c" + std::to_string(c);
-    }
-    query.SetSQL(sql + ", f_per_med_id AS NAVN, f_per_areal FROM tbl_periode WHERE f_per_id = 1");
-    TField& name = query.AddFieldOfType(TFieldType::ftString, "navn", 50);
-    TField& area = query.AddFieldOfType(TFieldType::ftFloat, "F_PER_AREAL");
-    TField& last = query.AddFieldOfType(TFieldType::ftInteger, "c19");
-    query.Open();
-    EXPECT_EQ(name.AsString(), "Første");
-    EXPECT_EQ(area.AsFloat(), 12.5);
-    EXPECT_EQ(last.AsInteger(), 19);
-    query.Close();
-    query.AddFieldOfType(TFieldType::ftInteger, "c20");
-    try {
-        query.Open();
-        FAIL() << "opened without c20";
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("Field 'c20' not found"), std::string::npos) << e.what();
+// A declared field takes the first column of its name, in any case, in a narrow select and a wide
+// one; a declared field the select lacks is refused by name.
+TEST_F(DaoTest, DeclaredFieldsFindTheirColumnInANarrowOrAWideSelect) {
+    for (const int width : {2, 20}) {
+        SCOPED_TRACE(width);
+        std::string sql = "SELECT f_per_tekst AS Navn";
+        for (int c = 0; c < width; ++c) {
+            sql += ", " + std::to_string(c) + " AS c" + std::to_string(c);
+        }
+        TDAOQuery q;
+        q.SetDatabase(&database);
+        q.SetSQL(sql + ", f_per_med_id AS NAVN, f_per_areal FROM tbl_periode WHERE f_per_id = 1");
+        TField& name = q.AddFieldOfType(TFieldType::ftString, "navn", 50);
+        TField& area = q.AddFieldOfType(TFieldType::ftFloat, "F_PER_AREAL");
+        TField& last = q.AddFieldOfType(TFieldType::ftInteger, "c" + std::to_string(width - 1));
+        q.Open();
+        EXPECT_EQ(name.AsString(), "Første");
+        EXPECT_EQ(area.AsFloat(), 12.5);
+        EXPECT_EQ(last.AsInteger(), width - 1);
+        q.Close();
+        const std::string missing = "c" + std::to_string(width);
+        q.AddFieldOfType(TFieldType::ftInteger, missing);
+        try {
+            q.Open();
+            FAIL() << "opened without " << missing;
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("Field '" + missing + "' not found"), std::string::npos)
+                << e.what();
+        }
     }
 }
 
@@ -726,12 +743,21 @@ TEST_F(DaoTest, AClientHoldsWhatAnOpenedQueryGivesWhateverItsFieldsAndProviders)
 // While reads are kept, a client over a provider refreshed with nothing written keeps the
 // records it holds; it shows every change since it read them: a write, whichever way it came,
 // a change of its own taken back by its reconcile handler, and what its handler computes.
+// A client over a provider of a query.
+struct TClientOfQuery {
+    TClientOfQuery(TDAOQuery& query, const std::string& sql) {
+        query.SetSQL(sql);
+        provider.DataSet = &query;
+        cds.SetProvider(&provider);
+    }
+    TDataSetProvider provider{"prvPeriode"};
+    TClientDataSet cds{"cdsPeriode"};
+};
+
 TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
-    query.SetSQL("SELECT f_per_id, f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
-    TDataSetProvider provider("prvPeriode");
-    provider.DataSet = &query;
-    TClientDataSet cds("cdsPeriode");
-    cds.SetProvider(&provider);
+    TClientOfQuery client(query, "SELECT f_per_id, f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    TDataSetProvider& provider = client.provider;
+    TClientDataSet& cds = client.cds;
     SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
     std::string suffix;
     struct TChange {
@@ -781,6 +807,80 @@ TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
         EXPECT_EQ(cds.FieldByName("f_per_tekst").AsString(), change.shown);
     }
     EXPECT_EQ(cds.FieldByName("beregnet").AsString(), "Egen!");
+}
+
+// While reads are kept, a client whose handler computes fields, refreshed with nothing written,
+// keeps the records it holds and computes their fields again as a load of the same rows would:
+// from what the handler reads now, a field the handler leaves alone empty again, the cursor kept
+// on its record.
+TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
+    TClientOfQuery client(query, "SELECT f_per_id, f_per_tekst, f_per_areal FROM tbl_periode ORDER BY f_per_id");
+    TClientDataSet& cds = client.cds;
+    double factor = 2;
+    int marked = 1;
+    auto computing = [&](TClientDataSet& c) {
+        c.AddFieldOfType(TFieldType::ftFloat, "gange", 0, TFieldKind::fkCalculated);
+        c.AddFieldOfType(TFieldType::ftString, "maerke", 20, TFieldKind::fkInternalCalc);
+        c.OnCalcFields = [&](TDataSet& ds) {
+            const TField& area = ds.FieldByName("f_per_areal");
+            ds.FieldByName("gange").SetAsFloat(area.IsNull() ? 0.0 : area.AsFloat() * factor);
+            if (ds.FieldByName("f_per_id").AsInteger() == marked) {
+                ds.FieldByName("maerke").SetAsString("x");
+            }
+        };
+    };
+    computing(cds);
+    TAggregate& sum = cds.Aggregates.Add();
+    sum.AggregateName = "agGange";
+    sum.Expression = "SUM(gange)";
+    sum.Active = true;
+    cds.SetAggregatesActive(true);
+    struct TShown {
+        int id;
+        double times;
+        std::string mark;
+        bool operator==(const TShown&) const = default;
+    };
+    auto shown = [&cds] {
+        std::vector<TShown> out;
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            out.push_back({cds.FieldByName("f_per_id").AsInteger(), cds.FieldByName("gange").AsFloat(),
+                           cds.FieldByName("maerke").AsString()});
+        }
+        return out;
+    };
+    auto records = [&cds] {
+        std::vector<const TRecord*> out;
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            out.push_back(cds.CurrentRecord());
+        }
+        return out;
+    };
+    TDAOKeptReads keep(&database);
+    cds.Open();
+    ASSERT_EQ(shown(), (std::vector<TShown>{{1, 25, "x"}, {2, 0, ""}, {3, 6, ""}}));
+    EXPECT_DOUBLE_EQ(sum.Value().AsFloat(), 31);
+    const std::vector<const TRecord*> held = records();
+    cds.Refresh();
+    EXPECT_DOUBLE_EQ(sum.Value().AsFloat(), 31) << "nothing changed";
+    factor = 10;
+    marked = 3;
+    cds.First();
+    cds.Next();
+    cds.Refresh();
+    EXPECT_EQ(cds.FieldByName("f_per_id").AsInteger(), 2);
+    EXPECT_EQ(records(), held) << "read again with nothing written";
+    EXPECT_EQ(shown(), (std::vector<TShown>{{1, 125, ""}, {2, 0, ""}, {3, 30, "x"}}));
+    EXPECT_DOUBLE_EQ(sum.Value().AsFloat(), 155) << "the sum of what was computed again";
+    // The same rows read through a fresh client show the same.
+    TClientDataSet fresh("cdsFrisk");
+    fresh.SetProvider(&client.provider);
+    computing(fresh);
+    fresh.Open();
+    EXPECT_EQ(fresh.FieldByName("maerke").AsString(), "");
+    fresh.Last();
+    EXPECT_EQ(fresh.FieldByName("maerke").AsString(), "x");
+    EXPECT_DOUBLE_EQ(fresh.FieldByName("gange").AsFloat(), 30);
 }
 
 // While reads are kept, a query opened again reads the file only when something wrote to it

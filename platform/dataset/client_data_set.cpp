@@ -388,10 +388,13 @@ void TClientDataSet::Refresh() {
     }
     const int recNo = RecNo();
     // Rows read again as they were read for the records held (a read kept while nothing wrote
-    // to its tables) leave the records as they are.
+    // to its tables) leave the records as they are; what a handler computes, from whatever it
+    // reads, is computed again.
     const std::shared_ptr<const TDataPacket> rows = OpenRows();
     if (!HoldsRowsOf(*rows)) {
         LoadPacket(*rows);
+    } else if (OnCalcFields) {
+        CalculateHeldRecords();
     }
     bool found = false;
     if (!keyNames.empty()) {

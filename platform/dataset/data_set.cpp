@@ -21,6 +21,41 @@ bool IsStored(const TField& f) {
     return f.FieldKind() != TFieldKind::fkLookup && f.FieldKind() != TFieldKind::fkAggregate;
 }
 
+// The first column of each name of a select, found by name as SameName compares names: every
+// open binds its fields so, and a table of one allocation costs less than a map of one each.
+template <typename Hash>
+class TColumnsByName {
+public:
+    explicit TColumnsByName(const std::vector<TFieldDef>& defs) : defs_(defs) {
+        std::size_t size = 8;
+        while (size < 2 * defs.size()) {
+            size *= 2;
+        }
+        slots_.assign(size, -1);
+        for (std::size_t c = 0; c < defs.size(); ++c) {
+            int& slot = slots_[At(defs[c].Name)];
+            if (slot < 0) {
+                slot = static_cast<int>(c);
+            }
+        }
+    }
+    // -1 when no column has the name.
+    int Find(std::string_view name) const { return slots_[At(name)]; }
+
+private:
+    // The slot of the name's column, or the free slot where it would go.
+    std::size_t At(std::string_view name) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = Hash{}(name) & mask;
+        while (slots_[at] >= 0 && !SameName(defs_[static_cast<std::size_t>(slots_[at])].Name, name)) {
+            at = (at + 1) & mask;
+        }
+        return at;
+    }
+    const std::vector<TFieldDef>& defs_;
+    std::vector<int> slots_;
+};
+
 } // namespace
 
 TDataSet::TDataSet(std::string name) : Name(std::move(name)) {}
@@ -177,28 +212,10 @@ void TDataSet::BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& 
     }
     slotCount_ = 0;
     columnOfSlot.clear();
-    // The first column of each name. A wide select is looked up by name, as comparing every
-    // field with every column would cost its square.
-    constexpr std::size_t kNarrow = 16;
-    std::unordered_map<std::string_view, int, TNameHash, TNameEqual> columnByName;
-    if (defs.size() > kNarrow) {
-        columnByName.reserve(defs.size());
-        for (std::size_t c = 0; c < defs.size(); ++c) {
-            columnByName.emplace(defs[c].Name, static_cast<int>(c));
-        }
-    }
-    auto columnOf = [&](const std::string& name) {
-        if (defs.size() > kNarrow) {
-            const auto found = columnByName.find(name);
-            return found == columnByName.end() ? -1 : found->second;
-        }
-        for (std::size_t c = 0; c < defs.size(); ++c) {
-            if (SameName(defs[c].Name, name)) {
-                return static_cast<int>(c);
-            }
-        }
-        return -1;
-    };
+    // The first column of each name, looked up by name: comparing every field with every column
+    // would cost its square.
+    const TColumnsByName<TNameHash> columns(defs);
+    auto columnOf = [&columns](const std::string& name) { return columns.Find(name); };
     for (auto& f : fields_) {
         if (!IsStored(*f)) {
             f->slot_ = -1;
@@ -277,8 +294,53 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
 }
 
 bool TDataSet::HoldsRowsOf(const TDataPacket& packet) const {
-    return Active() && !OnCalcFields && packet.source && packet.source == loadedRows_ &&
-           packet.sourceColumns == loadedColumns_;
+    if (!Active() || !packet.source || packet.source != loadedRows_ || packet.sourceColumns != loadedColumns_) {
+        return false;
+    }
+    // A field the handler computes starts a load as the column of its name reads it: that
+    // start is not kept beside the records.
+    return !OnCalcFields || std::none_of(fields_.begin(), fields_.end(), [&](const auto& f) {
+        return f->FieldKind() == TFieldKind::fkInternalCalc &&
+               std::any_of(packet.defs.begin(), packet.defs.end(),
+                           [&](const TFieldDef& d) { return SameName(d.Name, f->FieldName()); });
+    });
+}
+
+void TDataSet::CalculateHeldRecords() {
+    // The slots of the fields the handler computes, and whether it starts each afresh.
+    std::vector<std::pair<std::size_t, bool>> computed;
+    for (const auto& f : fields_) {
+        const bool internal = f->FieldKind() == TFieldKind::fkInternalCalc;
+        if ((internal || f->FieldKind() == TFieldKind::fkCalculated) && f->slot_ >= 0) {
+            computed.emplace_back(static_cast<std::size_t>(f->slot_), internal);
+        }
+    }
+    bool changed = false;
+    std::vector<Variant> before(computed.size());
+    for (auto& rec : records_) {
+        for (std::size_t i = 0; i < computed.size(); ++i) {
+            Variant& value = rec->values[computed[i].first];
+            before[i] = value;
+            if (computed[i].second) {
+                value = Variant();
+            }
+        }
+        CalculateFields(rec->values);
+        for (std::size_t i = 0; i < computed.size() && !changed; ++i) {
+            const Variant& now = rec->values[computed[i].first];
+            changed = now.Kind() != before[i].Kind() || !SameValue(now, before[i]);
+        }
+    }
+    const std::vector<TRecord*> shown = view_;
+    filterBound_ = false;
+    RebuildView(nullptr);
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    // What is kept of the records (aggregates) stands while no value and no row of the view changed.
+    if (changed || view_ != shown) {
+        DataChanged();
+    }
 }
 
 bool TDataSet::RowsAsProvided(TDataPacket& packet) {
@@ -292,12 +354,9 @@ bool TDataSet::RowsAsProvided(TDataPacket& packet) {
     const std::vector<std::unique_ptr<TField>> made = MakeDynamicFields(rows->defs);
     std::vector<int> columns;
     {
-        std::unordered_map<std::string_view, int, TNameHash, TNameEqual> first;
-        for (std::size_t c = 0; c < rows->defs.size(); ++c) {
-            first.emplace(rows->defs[c].Name, static_cast<int>(c));
-        }
+        const TColumnsByName<TNameHash> first(rows->defs);
         for (const auto& f : made) {
-            columns.push_back(first.at(f->FieldName()));
+            columns.push_back(first.Find(f->FieldName()));
         }
     }
     packet.defs.clear();

@@ -204,9 +204,13 @@ protected:
     void CheckActive() const;
     // Rebinds the records to a fresh packet, as on open, without events.
     void LoadPacket(const TDataPacket& packet);
-    // True when loading packet would give the records the dataset holds: it shares the very rows
-    // the last load shared, the same way, and no handler computes fields from anything else.
+    // True when loading packet would give the records the dataset holds, but for the fields its
+    // handler computes: it shares the very rows the last load shared, the same way.
     bool HoldsRowsOf(const TDataPacket& packet) const;
+    // The fields the handler computes, computed again for the records held, the view rebuilt and
+    // the cursor on its first record: what a load of the rows they hold gives, without reading
+    // the rows into records again. What is kept of the records stands when nothing changed.
+    void CalculateHeldRecords();
 
 private:
     friend class TField;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace kv::report {
@@ -145,6 +146,52 @@ TEST(BandReportTest, MemoLongerThanAPageContinuesOnTheNextWithNoLineLost) {
         }
     }
     EXPECT_EQ(TextsOf(prepared, "lblHeader").size(), prepared.pages.size());
+}
+
+// Columns of a band over many pages (the treatment index of a large farm): every page shows, in the
+// band's control order, the lines of each column that reach it, in their order, none twice.
+TEST(BandReportTest, ColumnsOfABandOverManyPagesKeepTheirOrderOnEveryPage) {
+    BandReport report;
+    report.AddBand(BandType::PageFooter, "footer", 10);
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 10);
+    const struct {
+        const char* name;
+        int left;
+        int lines;
+    } columns[] = {{"memMark", 0, 400}, {"memAfgroede", 40, 130}, {"memIndeks", 80, 400}};
+    for (const auto& column : columns) {
+        Memo& memo = detail.Add<Memo>(column.name, column.left, 2, 35, 5);
+        for (int i = 1; i <= column.lines; ++i)
+            memo.lines.push_back(std::string(column.name) + " " + std::to_string(i));
+    }
+    detail.Add<Shape>("shpRamme", 0, 0, 120, 10);
+
+    const PreparedReport prepared = report.Prepare();
+    ASSERT_GE(prepared.pages.size(), 6u);
+    std::map<std::string, int> next;
+    int frames = 0;
+    for (const PreparedPage& page : prepared.pages)
+        for (const PreparedBand& band : page.bands) {
+            if (band.name != "detail")
+                continue;
+            size_t column = 0;
+            std::string lastControl;
+            for (const PreparedItem& item : band.items) {
+                if (item.kind != ItemKind::Text) {
+                    ++frames;
+                    continue;
+                }
+                while (column < std::size(columns) && item.control != columns[column].name)
+                    ++column;
+                ASSERT_LT(column, std::size(columns)) << item.text << " after " << lastControl;
+                lastControl = item.control;
+                EXPECT_EQ(item.text, item.control + " " + std::to_string(++next[item.control]));
+                EXPECT_LE(item.rect.bottom(), 297 - 10 - 10 + 1e-6) << item.text;
+            }
+        }
+    for (const auto& column : columns)
+        EXPECT_EQ(next[column.name], column.lines) << column.name;
+    EXPECT_EQ(frames, 1);
 }
 
 TEST(BandReportTest, RichTextLongerThanAPageContinuesAtALineBoundary) {

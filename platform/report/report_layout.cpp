@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <numeric>
 #include <memory>
 #include <unordered_map>
 
@@ -195,24 +196,26 @@ bool ReportLayout::PrintBand(ReportBand& band) {
     }
 
     // A band taller than the rest of a fresh page continues on the next page: whole lines of
-    // text and rich text move on, nothing is cut off.
+    // text and rich text move on, nothing is cut off. What goes on is named by its place in
+    // laid.items, in its order: each item moves once, into its page, however many pages follow.
+    std::vector<std::size_t> rest;
+    bool continued = false;
     while (laid.height > Available() + Epsilon) {
+        if (!continued) {
+            rest.resize(laid.items.size());
+            std::iota(rest.begin(), rest.end(), std::size_t{0});
+            continued = true;
+        }
         const double cut = Available();
         PreparedBand part;
         part.name = laid.name;
         part.type = laid.type;
-        part.items.reserve(laid.items.size());
-        // What goes on stays in laid.items, in its order, moved up over what went into part: a
-        // band of many pages moves each item into its page once.
+        part.items.reserve(rest.size());
         std::size_t kept = 0;
-        auto keep = [&](PreparedItem&& item) {
-            if (&laid.items[kept] != &item)
-                laid.items[kept] = std::move(item);
-            ++kept;
-        };
         double restTop = laid.height;
         bool progress = false;
-        for (PreparedItem& item : laid.items) {
+        for (const std::size_t at : rest) {
+            PreparedItem& item = laid.items[at];
             const bool fits = item.rect.bottom() <= cut + Epsilon;
             if (fits || !IsTextItem(item)) {
                 progress = progress || IsTextItem(item);
@@ -221,7 +224,7 @@ bool ReportLayout::PrintBand(ReportBand& band) {
                 const double first = RichTextBreak(item, cut - item.rect.top());
                 if (first <= Epsilon) {
                     restTop = std::min(restTop, item.rect.top());
-                    keep(std::move(item));
+                    rest[kept++] = at;
                     continue;
                 }
                 PreparedItem tail = item;
@@ -230,29 +233,32 @@ bool ReportLayout::PrintBand(ReportBand& band) {
                 tail.rect.setTop(tail.rect.top() + first);
                 restTop = std::min(restTop, tail.rect.top());
                 part.items.push_back(std::move(item));
-                keep(std::move(tail));
+                item = std::move(tail);
+                rest[kept++] = at;
                 progress = true;
             } else {
                 restTop = std::min(restTop, item.rect.top());
-                keep(std::move(item));
+                rest[kept++] = at;
             }
         }
-        if (kept == 0) {
+        rest.resize(kept);
+        if (rest.empty()) {
             // Nothing but shapes and pictures left below: they are cut at the page's end.
-            laid = std::move(part);
+            laid.items = std::move(part.items);
+            continued = false;
             laid.height = cut;
             break;
         }
-        laid.items.erase(laid.items.begin() + static_cast<std::ptrdiff_t>(kept), laid.items.end());
         if (!progress && restTop <= Epsilon) {
             // A line taller than a whole page: it prints cut off rather than never.
-            part.items.push_back(std::move(laid.items.front()));
-            laid.items.erase(laid.items.begin());
+            part.items.push_back(std::move(laid.items[rest.front()]));
+            rest.erase(rest.begin());
             restTop = laid.height;
-            for (const PreparedItem& item : laid.items)
-                restTop = std::min(restTop, item.rect.top());
-            if (laid.items.empty()) {
-                laid = std::move(part);
+            for (const std::size_t at : rest)
+                restTop = std::min(restTop, laid.items[at].rect.top());
+            if (rest.empty()) {
+                laid.items = std::move(part.items);
+                continued = false;
                 laid.height = cut;
                 break;
             }
@@ -260,9 +266,16 @@ bool ReportLayout::PrintBand(ReportBand& band) {
         part.height = cut;
         Place(std::move(part));
         NewPage();
-        for (PreparedItem& item : laid.items)
-            item.rect.translate(0, -restTop);
+        for (const std::size_t at : rest)
+            laid.items[at].rect.translate(0, -restTop);
         laid.height -= restTop;
+    }
+    if (continued) {
+        std::vector<PreparedItem> last;
+        last.reserve(rest.size());
+        for (const std::size_t at : rest)
+            last.push_back(std::move(laid.items[at]));
+        laid.items = std::move(last);
     }
     Place(std::move(laid));
     if (band.afterPrint)
@@ -498,19 +511,21 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
         if (lines.size() > fit)
             lines.resize(fit);
     }
+    // Each line copies one item of the control's style: a default-made item's font asks the
+    // application for its font under a lock, once per line of a memo of thousands.
+    PreparedItem style;
+    style.kind = ItemKind::Text;
+    style.control = control.Name();
+    style.font = control.font;
+    style.color = control.color;
+    style.fill = control.background;
+    style.alignment = control.alignment;
     for (size_t i = 0; i < lines.size(); ++i) {
-        PreparedItem item;
-        item.kind = ItemKind::Text;
-        item.control = control.Name();
+        PreparedItem& item = laid.items.emplace_back(style);
         item.rect =
             QRectF(control.left, control.top + static_cast<double>(i) * lineHeight, width, lineHeight);
         item.text = lines[i].toStdString();
-        item.font = control.font;
-        item.color = control.color;
-        item.fill = control.background;
-        item.alignment = control.alignment;
         item.wordBroken = i < broken.size() && broken[i];
-        laid.items.push_back(std::move(item));
     }
     const double textHeight = static_cast<double>(lines.size()) * lineHeight;
     if (grows)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 namespace kv::report {
 
@@ -85,9 +86,30 @@ QPaintDevice* PrintDevice() {
 
 double LineHeightMm(const QFont& font) {
     thread_local MeasureMemo<double> heights;
-    return heights.Get(font, QString(), 0, [&] {
+    // Every text control asks once or twice per band it prints: copies of the fonts last asked
+    // about are known without hashing the font.
+    struct Recent {
+        QFont font;
+        double height;
+    };
+    constexpr std::size_t kRecent = 16;
+    thread_local std::vector<Recent> recent;
+    thread_local std::size_t next = 0;
+    for (const Recent& r : recent) {
+        if (r.font.isCopyOf(font)) {
+            return r.height;
+        }
+    }
+    const double height = heights.Get(font, QString(), 0, [&] {
         return PixelsToMm(QFontMetricsF(font, ReferenceDevice()).lineSpacing(), ReferenceDpi);
     });
+    if (recent.size() < kRecent) {
+        recent.push_back({font, height});
+    } else {
+        recent[next] = {font, height};
+        next = (next + 1) % kRecent;
+    }
+    return height;
 }
 
 double TextWidthMm(const QFont& font, const QString& text) {
