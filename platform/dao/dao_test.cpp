@@ -528,7 +528,8 @@ TEST_F(DaoTest, AReadSnapshotReadsOneStateAndHoldsOffOtherWritersUntilItEnds) {
         query.Open();
         EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Ændret");
         query.Close();
-        EXPECT_THROW(other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Tredje' WHERE f_per_id = 1"), SqliteError)
+        EXPECT_THROW(other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Tredje' WHERE f_per_id = 1"),
+                     SqliteError)
             << "the later snapshot holds";
     }
     other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Tredje' WHERE f_per_id = 1");
@@ -814,7 +815,8 @@ TEST_F(DaoTest, ARefreshedClientShowsEveryChangeSinceItsRead) {
 // from what the handler reads now, a field the handler leaves alone empty again, the cursor kept
 // on its record.
 TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
-    TClientOfQuery client(query, "SELECT f_per_id, f_per_tekst, f_per_areal FROM tbl_periode ORDER BY f_per_id");
+    TClientOfQuery client(query,
+                          "SELECT f_per_id, f_per_tekst, f_per_areal FROM tbl_periode ORDER BY f_per_id");
     TClientDataSet& cds = client.cds;
     double factor = 2;
     int marked = 1;

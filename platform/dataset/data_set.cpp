@@ -23,8 +23,7 @@ bool IsStored(const TField& f) {
 
 // The first column of each name of a select, found by name as SameName compares names: every
 // open binds its fields so, and a table of one allocation costs less than a map of one each.
-template <typename Hash>
-class TColumnsByName {
+template <typename Hash> class TColumnsByName {
 public:
     explicit TColumnsByName(const std::vector<TFieldDef>& defs) : defs_(defs) {
         std::size_t size = 8;
@@ -46,7 +45,8 @@ private:
     // The slot of the name's column, or the free slot where it would go.
     std::size_t At(std::string_view name) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t at = Hash{}(name) & mask;
+        const std::size_t hash = Hash{}(name);
+        std::size_t at = hash & mask;
         while (slots_[at] >= 0 && !SameName(defs_[static_cast<std::size_t>(slots_[at])].Name, name)) {
             at = (at + 1) & mask;
         }
@@ -294,7 +294,8 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
 }
 
 bool TDataSet::HoldsRowsOf(const TDataPacket& packet) const {
-    if (!Active() || !packet.source || packet.source != loadedRows_ || packet.sourceColumns != loadedColumns_) {
+    if (!Active() || !packet.source || packet.source != loadedRows_ ||
+        packet.sourceColumns != loadedColumns_) {
         return false;
     }
     // A field the handler computes starts a load as the column of its name reads it: that

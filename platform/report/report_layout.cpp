@@ -9,8 +9,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <numeric>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 
 namespace kv::report {
