@@ -289,9 +289,9 @@ TEST_F(SQLiteFile, EachParameterTypeIsStoredAsItsValueAndAnyOtherIsRefused) {
         {SQL_C_CHAR, SQL_VARCHAR, 20, text, "text:æø \"x'"},
         {SQL_C_DATE, SQL_DATE, 10, &date, "text:2004-05-07"},
         {SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, &date, "text:2004-05-07"},
+        // The fraction is cut below a column size of 21 and kept from 21 on.
         {SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19, &stamp, "text:2004-05-07 13:14:15.000"},
         {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, &stamp, "text:2004-05-07 13:14:15.000"},
-        // A column size with room for a fraction keeps it.
         {SQL_C_TIMESTAMP, SQL_TIMESTAMP, 20, &stamp, "text:2004-05-07 13:14:15.000"},
         {SQL_C_TIMESTAMP, SQL_TIMESTAMP, 21, &stamp, "text:2004-05-07 13:14:15.500"},
         {SQL_C_BIT, SQL_BIT, 1, &bit, ""},
