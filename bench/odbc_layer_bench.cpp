@@ -8,8 +8,8 @@
 // is timed on its own SQLite connection (the suite's default) and, beside it, through unixODBC
 // and the SQLite3 driver (the SQLiteThroughODBC setting): there with the suite's connect string,
 // which asks for StepAPI=0 (the result read whole into memory at execute), and with StepAPI=1
-// (rows stepped). The direct layer and the raw side run by turns in one process, fifteen rounds
-// each, and their ratio is the median of the rounds' processor-time ratios, which holds still on
+// (rows stepped). The direct layer and the raw side run by turns in one process, twenty-five
+// rounds each, and their ratio is the median of the rounds' processor-time ratios, which holds still on
 // a loaded machine.
 #include <benchmark/benchmark.h>
 
@@ -33,8 +33,9 @@ namespace {
 
 int Rows = 100000;        // times the scale
 // Of each side of an interleaved pair: a round of a select is a third of a second, and on a
-// loaded machine the rounds differ by a third; fifteen hold the median to a few hundredths.
-constexpr int Rounds = 15;
+// loaded machine the rounds differ by half; the median of fifteen still moved by a tenth between
+// runs of the same code, twenty-five hold it to a few hundredths.
+constexpr int Rounds = 25;
 using Row = bench::FieldCropRow;
 using bench::LayerSession;
 

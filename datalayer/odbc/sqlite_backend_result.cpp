@@ -36,9 +36,9 @@ bool IsLarge(const TSQLiteResult::Storage& storage) {
 } // namespace
 
 size_t TSQLiteResult::Storage::Bytes() const {
-    size_t bytes = rows.capacity() * sizeof(const SqliteCell*) + texts.capacity();
+    size_t bytes = rows.capacity() * sizeof(RowStart) + texts.capacity();
     for (const CellBlock& block : blocks)
-        bytes += block.capacity * sizeof(SqliteCell);
+        bytes += block.capacity * (sizeof(SqliteCell) + sizeof(SqliteType));
     return bytes;
 }
 
@@ -91,7 +91,9 @@ TSQLiteResult::CellBlock& TSQLiteResult::BlockWithRoom(size_t cells) {
             }
             const size_t previous = blocksInUse_ == 0 ? FirstBlockCells / 2 : storage_.blocks.back().capacity;
             const size_t capacity = std::max(std::min(previous * 2, LargestBlockCells), cells);
-            storage_.blocks.push_back({std::make_unique<SqliteCell[]>(capacity), capacity, 0});
+            // Not cleared: a row's cells are written as it is read.
+            storage_.blocks.push_back({std::make_unique_for_overwrite<SqliteCell[]>(capacity),
+                                       std::make_unique_for_overwrite<SqliteType[]>(capacity), capacity, 0});
         }
         ++blocksInUse_;
     }
@@ -100,10 +102,11 @@ TSQLiteResult::CellBlock& TSQLiteResult::BlockWithRoom(size_t cells) {
 
 void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
     CellBlock& block = BlockWithRoom(static_cast<size_t>(columns));
-    SqliteCell* row = block.cells.get() + block.used;
+    SqliteCell* cells = block.cells.get() + block.used;
+    SqliteType* types = block.types.get() + block.used;
     block.used += static_cast<size_t>(columns);
-    storage_.rows.push_back(row);
-    statement.ReadCells(columns, row, storage_.texts);
+    storage_.rows.push_back({cells, types});
+    statement.ReadCells(columns, cells, types, storage_.texts);
 }
 
 } // namespace kv

@@ -29,23 +29,29 @@ public:
     void AppendRow(const SqliteStatement& statement, int columns);
 
     size_t RowCount() const { return storage_.rows.size(); }
-    // The row's cells, one a column.
-    const SqliteCell* Row(size_t row) const { return storage_.rows[row]; }
-    // The texts the rows' cells point into (valid until Clear).
-    std::string_view Texts() const { return storage_.texts; }
+    // The row's cells, one a column (valid until the next row is appended or Clear).
+    SqliteRow Row(size_t row) const {
+        return {storage_.rows[row].cells, storage_.rows[row].types, storage_.texts.data()};
+    }
 
-    // Cells made once, each row that takes some writing over what they held before.
+    // Cells and their storage classes made once, each row that takes some writing over what
+    // they held before; a row's cells and types lie at the same place in the two.
     struct CellBlock {
         std::unique_ptr<SqliteCell[]> cells;
+        std::unique_ptr<SqliteType[]> types;
         size_t capacity = 0;
         size_t used = 0;
+    };
+    struct RowStart {
+        const SqliteCell* cells;
+        const SqliteType* types;
     };
     // The memory of a result, rows gone or not.
     struct Storage {
         // The cells in blocks that never move once made, so that a growing result copies none;
         // each block twice the last, up to a limit.
         std::vector<CellBlock> blocks;
-        std::vector<const SqliteCell*> rows;
+        std::vector<RowStart> rows;
         std::string texts;
 
         size_t Bytes() const;

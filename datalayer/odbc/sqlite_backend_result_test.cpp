@@ -36,11 +36,11 @@ protected:
     static void ExpectRows(const TSQLiteResult& result, int count) {
         ASSERT_EQ(result.RowCount(), static_cast<size_t>(count));
         for (int n = 1; n <= count; ++n) {
-            const SqliteCell* row = result.Row(static_cast<size_t>(n - 1));
-            ASSERT_EQ(row[0].Value(result.Texts()).integer, n) << "row " << n;
-            ASSERT_EQ(row[1].Value(result.Texts()).text, Text(n)) << "row " << n;
-            ASSERT_EQ(row[2].Value(result.Texts()).real, n * 0.5) << "row " << n;
-            ASSERT_EQ(row[3].Value(result.Texts()).type, SqliteType::Null) << "row " << n;
+            const SqliteRow row = result.Row(static_cast<size_t>(n - 1));
+            ASSERT_EQ(row.Value(0).integer, n) << "row " << n;
+            ASSERT_EQ(row.Value(1).text, Text(n)) << "row " << n;
+            ASSERT_EQ(row.Value(2).real, n * 0.5) << "row " << n;
+            ASSERT_EQ(row.Value(3).type, SqliteType::Null) << "row " << n;
         }
     }
 
@@ -68,13 +68,15 @@ TEST_F(SQLiteResultTest, RowsStayAsReadWhileResultsTakeOverEachOthersMemory) {
     SqliteStatement secondRows = Rows(Larger);
     SqliteStatement thirdRows = Rows(Larger);
     Append(second, secondRows, 1);
-    const SqliteCell* firstCells = second.Row(0);
+    const SqliteCell* firstCells = second.Row(0).cells;
+    const SqliteType* firstTypes = second.Row(0).types;
     for (int n = 1; n < Larger; ++n) {
         Append(second, secondRows, 1);
         Append(third, thirdRows, 1);
     }
     Append(third, thirdRows, 1);
-    EXPECT_EQ(second.Row(0), firstCells) << "a row's cells moved as the result grew";
+    EXPECT_EQ(second.Row(0).cells, firstCells) << "a row's cells moved as the result grew";
+    EXPECT_EQ(second.Row(0).types, firstTypes) << "a row's types moved as the result grew";
     ExpectRows(second, Larger);
     ExpectRows(third, Larger);
 

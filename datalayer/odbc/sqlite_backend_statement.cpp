@@ -172,8 +172,8 @@ RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
     }
 }
 
-TSQLiteStatementHandle::ParamKind TSQLiteStatementHandle::ParamKindOf(int16_t cType) {
-    using Kind = ParamKind;
+TSQLiteStatementHandle::CKind TSQLiteStatementHandle::CKindOf(int16_t cType) {
+    using Kind = CKind;
     switch (cType) {
     case SQL_C_LONG:
     case SQL_C_SLONG:
@@ -212,16 +212,16 @@ bool TSQLiteStatementHandle::BindParams() {
             continue;
         }
         switch (p.kind) {
-        case ParamKind::Long:
+        case CKind::Long:
             current_->BindInt64(index, Read<int32_t>(p.value));
             break;
-        case ParamKind::Short:
+        case CKind::Short:
             current_->BindInt64(index, Read<int16_t>(p.value));
             break;
-        case ParamKind::Double:
+        case CKind::Double:
             current_->BindDouble(index, Read<double>(p.value));
             break;
-        case ParamKind::Text: {
+        case CKind::Text: {
             const char* text = static_cast<const char*>(p.value);
             const size_t length = p.length == nullptr || *p.length == SQL_NTS
                                       ? std::strlen(text)
@@ -229,11 +229,11 @@ bool TSQLiteStatementHandle::BindParams() {
             current_->BindTextReference(index, std::string_view(text, length));
             break;
         }
-        case ParamKind::Date:
+        case CKind::Date:
             p.text = SQLiteDateText(Read<TDateRec>(p.value));
             current_->BindTextReference(index, p.text);
             break;
-        case ParamKind::Timestamp: {
+        case CKind::Timestamp: {
             // A column size without room for a fraction cuts it, as the drivers do.
             TTimeStampRec stamp = Read<TTimeStampRec>(p.value);
             if (p.precision < 21)
@@ -242,7 +242,7 @@ bool TSQLiteStatementHandle::BindParams() {
             current_->BindTextReference(index, p.text);
             break;
         }
-        case ParamKind::Unsupported:
+        case CKind::Unsupported:
             Fail("S1003", "Parameter " + std::to_string(index) + " har en type, som ikke understøttes (" +
                               std::to_string(p.cType) + ")");
             return false;
@@ -270,7 +270,8 @@ RETCODE TSQLiteStatementHandle::Execute() {
         if (current_->ColumnCount() > 0) {
             cursorOpen_ = true;
             resultColumns_ = current_->ColumnCount();
-            steppedRow_.resize(static_cast<size_t>(resultColumns_));
+            steppedCells_.resize(static_cast<size_t>(resultColumns_));
+            steppedTypes_.resize(static_cast<size_t>(resultColumns_));
             stepping_ = row;
             rowPending_ = row;
             if (row && (rowsAsFetched_ || connection_.InTransaction()))
@@ -312,11 +313,11 @@ RETCODE TSQLiteStatementHandle::Fetch() {
         }
         rowPending_ = false;
         steppedTexts_.clear();
-        current_->ReadCells(resultColumns_, steppedRow_.data(), steppedTexts_);
-        return DeliverRow(steppedRow_.data(), steppedTexts_);
+        current_->ReadCells(resultColumns_, steppedCells_.data(), steppedTypes_.data(), steppedTexts_);
+        return DeliverRow({steppedCells_.data(), steppedTypes_.data(), steppedTexts_.data()});
     }
     if (next_ < rows_.RowCount())
-        return DeliverRow(rows_.Row(next_++), rows_.Texts());
+        return DeliverRow(rows_.Row(next_++));
     if (stepFailure_) {
         diagnostics_.Add(std::move(*stepFailure_));
         stepFailure_.reset();
@@ -325,35 +326,42 @@ RETCODE TSQLiteStatementHandle::Fetch() {
     return SQL_NO_DATA_FOUND;
 }
 
-RETCODE TSQLiteStatementHandle::DeliverRow(const SqliteCell* cells, std::string_view texts) {
+RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
     RETCODE rc = SQL_SUCCESS;
     const size_t inResult = std::min(columns_.size(), static_cast<size_t>(resultColumns_));
-    // Held here: a write into a bound buffer could alias the members, and they would be read anew.
+    // Held here, as the row is: a write into a bound buffer could alias the members, and they
+    // would be read anew.
     const Column* columns = columns_.data();
     for (size_t i = 0; i < inResult; ++i) {
         const Column& c = columns[i];
         if (c.buffer == nullptr)
             continue;
-        const SqliteCell& cell = cells[i];
         // What the layer's own rows hold, at once: a whole number of 32 bits into a long, a
         // number into a double, a text into a buffer with room for it. Every other pair takes the
         // checked way.
-        if (cell.type == SqliteType::Integer && (c.cType == SQL_C_LONG || c.cType == SQL_C_SLONG) &&
-            cell.integer >= std::numeric_limits<int32_t>::min() &&
-            cell.integer <= std::numeric_limits<int32_t>::max()) {
-            Write(c.buffer, static_cast<int32_t>(cell.integer), c.indicator);
-        } else if ((cell.type == SqliteType::Float || cell.type == SqliteType::Integer) &&
-                   c.cType == SQL_C_DOUBLE) {
-            Write(c.buffer, cell.Real(), c.indicator);
-        } else if (cell.type == SqliteType::Text && c.cType == SQL_C_CHAR &&
-                   c.bufferSize > static_cast<SQLLEN>(cell.textLength)) {
-            std::memcpy(c.buffer, texts.data() + cell.textOffset, cell.textLength);
-            static_cast<char*>(c.buffer)[cell.textLength] = 0;
-            if (c.indicator != nullptr)
-                *c.indicator = static_cast<SQLLEN>(cell.textLength);
-        } else {
-            rc = DeliverChecked(c, cell.Value(texts), static_cast<int>(i), rc);
+        const SqliteType type = row.Type(i);
+        if (c.kind == CKind::Long && type == SqliteType::Integer) [[likely]] {
+            const std::int64_t integer = row.cells[i].integer;
+            if (integer == static_cast<int32_t>(integer)) [[likely]] {
+                Write(c.buffer, static_cast<int32_t>(integer), c.indicator);
+                continue;
+            }
+        } else if (c.kind == CKind::Double && (type == SqliteType::Integer || type == SqliteType::Float)) {
+            Write(c.buffer,
+                  type == SqliteType::Integer ? static_cast<double>(row.cells[i].integer) : row.cells[i].real,
+                  c.indicator);
+            continue;
+        } else if (c.kind == CKind::Text && type == SqliteType::Text) {
+            const std::string_view text = row.Text(i);
+            if (c.bufferSize > static_cast<SQLLEN>(text.size())) {
+                std::memcpy(c.buffer, text.data(), text.size());
+                static_cast<char*>(c.buffer)[text.size()] = 0;
+                if (c.indicator != nullptr)
+                    *c.indicator = static_cast<SQLLEN>(text.size());
+                continue;
+            }
         }
+        rc = DeliverChecked(c, row.Value(i), static_cast<int>(i), rc);
     }
     for (size_t i = inResult; i < columns_.size(); ++i)
         if (columns_[i].buffer != nullptr)
@@ -399,8 +407,8 @@ RETCODE TSQLiteStatementHandle::DeliverChecked(const Column& c, const SqliteColu
     case SQL_C_DOUBLE: {
         double real = 0;
         if (!Number(value, real)) {
-            rc = Fail("22018", ValueFaultText(TValueFault::NotNumber, ColumnLabel(*current_, column),
-                                              TextOf(value)));
+            rc = Fail("22018",
+                      ValueFaultText(TValueFault::NotNumber, ColumnLabel(*current_, column), TextOf(value)));
             break;
         }
         Write(c.buffer, real, c.indicator);
@@ -514,7 +522,7 @@ RETCODE TSQLiteStatementHandle::BindCol(uint16_t column, int16_t cType, void* bu
         return Fail("S1002", "Kolonne 0 kan ikke bindes");
     if (columns_.size() < column)
         columns_.resize(column);
-    columns_[column - 1] = Column{cType, buffer, bufferSize, indicator};
+    columns_[column - 1] = Column{cType, CKindOf(cType), buffer, bufferSize, indicator};
     return SQL_SUCCESS;
 }
 
@@ -535,7 +543,7 @@ RETCODE TSQLiteStatementHandle::SetParam(uint16_t param, int16_t cType, SQLULEN 
         params_.resize(param);
     Param& p = params_[param - 1];
     p.cType = cType;
-    p.kind = ParamKindOf(cType);
+    p.kind = CKindOf(cType);
     p.precision = precision;
     p.value = value;
     p.length = length;

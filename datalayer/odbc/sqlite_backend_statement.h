@@ -62,14 +62,14 @@ public:
     static constexpr size_t CacheSize = 16;
 
 private:
-    // How a parameter's C type is bound: found once as it is set, since an insert binds every
-    // parameter of every row.
-    enum class ParamKind : uint8_t { Long, Short, Double, Text, Date, Timestamp, Unsupported };
-    static ParamKind ParamKindOf(int16_t cType);
+    // The kind of a parameter's or a bound column's C type: found once as it is set, since an
+    // insert binds every parameter of every row and a select delivers every column.
+    enum class CKind : uint8_t { Long, Short, Double, Text, Date, Timestamp, Unsupported };
+    static CKind CKindOf(int16_t cType);
 
     struct Param {
         int16_t cType = 0;
-        ParamKind kind = ParamKind::Unsupported;
+        CKind kind = CKind::Unsupported;
         SQLULEN precision = 0;
         void* value = nullptr;
         SQLLEN* length = nullptr;
@@ -78,6 +78,7 @@ private:
     };
     struct Column {
         int16_t cType = 0;
+        CKind kind = CKind::Unsupported;
         void* buffer = nullptr;
         SQLLEN bufferSize = 0;
         SQLLEN* indicator = nullptr;
@@ -94,9 +95,9 @@ private:
     RETCODE FailSqlite(const SqliteError& error);
     // Binds the parameters' current values; false with a record when one cannot be bound.
     bool BindParams();
-    // Copies a row's cells, their texts in texts, into the bound columns: SQL_SUCCESS,
-    // SQL_SUCCESS_WITH_INFO (a text cut to its buffer) or SQL_ERROR.
-    RETCODE DeliverRow(const SqliteCell* cells, std::string_view texts);
+    // Copies a row's cells into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a text cut
+    // to its buffer) or SQL_ERROR.
+    RETCODE DeliverRow(SqliteRow row);
     // One value into its bound column, every pair of types checked; answers rc or what replaces it.
     RETCODE DeliverChecked(const Column& c, const SqliteColumnValue& value, int column, RETCODE rc);
 
@@ -113,7 +114,8 @@ private:
     bool rowsAsFetched_ = false;
     int resultColumns_ = 0;
     // The row stepped last, when the rows come as they are fetched.
-    std::vector<SqliteCell> steppedRow_;
+    std::vector<SqliteCell> steppedCells_;
+    std::vector<SqliteType> steppedTypes_;
     std::string steppedTexts_;
     TSQLiteResult rows_;
     size_t next_ = 0;

@@ -132,7 +132,9 @@ void SqliteStatement::ClearBindings() {
     sqlite3_clear_bindings(stmt_);
 }
 
-bool SqliteStatement::IsReadOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
+bool SqliteStatement::IsReadOnly() const {
+    return sqlite3_stmt_readonly(stmt_) != 0;
+}
 
 int SqliteStatement::ColumnCount() const {
     return sqlite3_column_count(stmt_);
@@ -163,38 +165,37 @@ SqliteType SqliteStatement::ColumnType(int column) const {
     }
 }
 
-void SqliteStatement::ReadCells(int count, SqliteCell* cells, std::string& texts) const {
+void SqliteStatement::ReadCells(int count, SqliteCell* cells, SqliteType* types, std::string& texts) const {
     // One call on the statement a column, then only on its value: every connection is opened
     // without a mutex (SQLITE_OPEN_NOMUTEX), so the value needs none, and the statement's calls
     // each take their share of the time.
     for (int i = 0; i < count; ++i) {
         sqlite3_value* value = sqlite3_column_value(stmt_, i);
-        SqliteCell& cell = cells[i];
         const int type = sqlite3_value_type(value);
         switch (type) {
         case SQLITE_INTEGER:
-            cell.type = SqliteType::Integer;
-            cell.integer = sqlite3_value_int64(value);
+            types[i] = SqliteType::Integer;
+            cells[i].integer = sqlite3_value_int64(value);
             break;
         case SQLITE_FLOAT:
-            cell.type = SqliteType::Float;
-            cell.real = sqlite3_value_double(value);
+            types[i] = SqliteType::Float;
+            cells[i].real = sqlite3_value_double(value);
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            cell.type = type == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
+            types[i] = type == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
             // Read as text: a blob read so keeps its bytes.
             const unsigned char* text = sqlite3_value_text(value);
-            cell.textOffset = texts.size();
-            cell.textLength = 0;
-            if (text != nullptr) {
-                cell.textLength = static_cast<std::uint32_t>(sqlite3_value_bytes(value));
-                texts.append(reinterpret_cast<const char*>(text), cell.textLength);
-            }
+            const SqliteTextLength length =
+                text == nullptr ? 0 : static_cast<SqliteTextLength>(sqlite3_value_bytes(value));
+            texts.append(reinterpret_cast<const char*>(&length), sizeof length);
+            cells[i].textOffset = texts.size();
+            if (length > 0)
+                texts.append(reinterpret_cast<const char*>(text), length);
             break;
         }
         default:
-            cell.type = SqliteType::Null;
+            types[i] = SqliteType::Null;
             break;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace kv {
 class SqliteDatabase;
 
 // The storage class of a value in the current row.
-enum class SqliteType { Integer, Float, Text, Blob, Null };
+enum class SqliteType : std::uint8_t { Integer, Float, Text, Blob, Null };
 
 // A real as SQLite writes it out when it is read as text (fifteen significant digits, a whole
 // number with ".0"), without a statement to read it from.
@@ -31,28 +32,42 @@ struct SqliteColumnValue {
     std::string_view text;    // a Text's or a Blob's bytes
 };
 
-// A value of the current row as a result read whole keeps it: its storage class, and its number
-// or where its text lies in the block of texts it was appended to.
-struct SqliteCell {
-    SqliteType type = SqliteType::Null;
-    std::uint32_t textLength = 0; // a Text's or a Blob's (SQLite holds none over 2 GB)
-    union {
-        std::int64_t integer = 0; // an Integer's value
-        double real;              // a Float's value
-        std::size_t textOffset;   // a Text's or a Blob's bytes in the block of texts
-    };
-    // An Integer's or a Float's value as a real.
-    double Real() const { return type == SqliteType::Integer ? static_cast<double>(integer) : real; }
-    // The value, its text in the texts it was appended to.
-    SqliteColumnValue Value(std::string_view texts) const {
+// A value of a row read into memory: its number, or where its text lies in the block of texts it
+// was appended to. Its storage class is kept beside it, in an array of its own (SqliteRow), so
+// that a large result takes half the memory.
+union SqliteCell {
+    std::int64_t integer;   // an Integer's value
+    double real;            // a Float's value
+    std::size_t textOffset; // a Text's or a Blob's bytes in the texts, their length in front of them
+};
+
+// The length in front of every text in a block of texts.
+using SqliteTextLength = std::uint32_t; // SQLite holds no text or blob over 2 GB
+
+// A row read into memory: a cell and a storage class a column, its texts in a block of their own
+// (valid while nothing is appended to it).
+struct SqliteRow {
+    const SqliteCell* cells = nullptr;
+    const SqliteType* types = nullptr;
+    const char* texts = nullptr;
+
+    SqliteType Type(size_t column) const { return types[column]; }
+    // A Text's or a Blob's bytes.
+    std::string_view Text(size_t column) const {
+        const char* bytes = texts + cells[column].textOffset;
+        SqliteTextLength length;
+        std::memcpy(&length, bytes - sizeof length, sizeof length);
+        return {bytes, length};
+    }
+    SqliteColumnValue Value(size_t column) const {
         SqliteColumnValue value;
-        value.type = type;
-        if (type == SqliteType::Text || type == SqliteType::Blob)
-            value.text = texts.substr(textOffset, textLength);
-        else if (type == SqliteType::Integer)
-            value.integer = integer;
-        else if (type == SqliteType::Float)
-            value.real = real;
+        value.type = types[column];
+        if (value.type == SqliteType::Text || value.type == SqliteType::Blob)
+            value.text = Text(column);
+        else if (value.type == SqliteType::Integer)
+            value.integer = cells[column].integer;
+        else if (value.type == SqliteType::Float)
+            value.real = cells[column].real;
         return value;
     }
 };
@@ -113,9 +128,9 @@ public:
     // Valid until the next Step, Reset or read of the same column as another type.
     std::string_view ColumnText(int column) const;
     std::span<const std::byte> ColumnBlob(int column) const;
-    // The first count columns, each with its type and value, read into cells, their texts and
-    // blobs appended to texts: a result read whole in one call a row.
-    void ReadCells(int count, SqliteCell* cells, std::string& texts) const;
+    // The first count columns read into cells and their storage classes into types, their texts
+    // and blobs appended to texts, each after its length: a result read whole in one call a row.
+    void ReadCells(int count, SqliteCell* cells, SqliteType* types, std::string& texts) const;
 
 private:
     void Check(int rc) const;

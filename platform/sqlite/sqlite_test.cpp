@@ -152,19 +152,24 @@ TEST_F(SqliteTest, ARowReadIntoCellsHoldsWhatTheTypedReadsOfEachColumnGive) {
     ASSERT_TRUE(each.Step());
     std::string texts = "before";
     SqliteCell cells[Columns];
-    select.ReadCells(Columns, cells, texts);
+    SqliteType types[Columns];
+    select.ReadCells(Columns, cells, types, texts);
+    const SqliteRow row{cells, types, texts.data()};
     size_t offset = 6;
     for (int i = 0; i < Columns; ++i) {
         const SqliteType type = each.ColumnType(i);
-        ASSERT_EQ(cells[i].type, type) << "column " << i;
+        ASSERT_EQ(row.Type(i), type) << "column " << i;
+        const SqliteColumnValue value = row.Value(i);
+        ASSERT_EQ(value.type, type) << "column " << i;
         if (type == SqliteType::Integer) {
-            EXPECT_EQ(cells[i].integer, each.ColumnInt64(i));
+            EXPECT_EQ(value.integer, each.ColumnInt64(i));
         } else if (type == SqliteType::Float) {
-            EXPECT_EQ(std::bit_cast<uint64_t>(cells[i].real), std::bit_cast<uint64_t>(each.ColumnDouble(i)));
+            EXPECT_EQ(std::bit_cast<uint64_t>(value.real), std::bit_cast<uint64_t>(each.ColumnDouble(i)));
         } else if (type == SqliteType::Text || type == SqliteType::Blob) {
             const std::string_view text = each.ColumnText(i);
+            offset += sizeof(SqliteTextLength);
             EXPECT_EQ(cells[i].textOffset, offset) << "column " << i;
-            EXPECT_EQ(cells[i].Value(texts).text, text) << "column " << i;
+            EXPECT_EQ(value.text, text) << "column " << i;
             offset += text.size();
         }
     }
