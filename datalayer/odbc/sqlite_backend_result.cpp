@@ -30,13 +30,13 @@ thread_local TSpare threadSpare;
 bool IsLarge(const TSQLiteResult::Storage& storage) {
     const bool largeFirstBlock = !storage.blocks.empty() && storage.blocks.front().capacity > FirstBlockCells;
     return storage.blocks.size() > 1 || largeFirstBlock || storage.rows.capacity() > FirstBlockCells ||
-           storage.texts.capacity() > TextsKept;
+           storage.texts.Capacity() > TextsKept;
 }
 
 } // namespace
 
 size_t TSQLiteResult::Storage::Bytes() const {
-    size_t bytes = rows.capacity() * sizeof(RowStart) + texts.capacity();
+    size_t bytes = rows.capacity() * sizeof(RowStart) + texts.Capacity();
     for (const CellBlock& block : blocks)
         bytes += block.capacity * (sizeof(SqliteCell) + sizeof(SqliteType));
     return bytes;
@@ -46,7 +46,7 @@ void TSQLiteResult::Storage::Empty() {
     for (CellBlock& block : blocks)
         block.used = 0;
     rows.clear();
-    texts.clear();
+    texts.Empty();
 }
 
 void TSQLiteResult::Storage::Shrink() {
@@ -57,8 +57,8 @@ void TSQLiteResult::Storage::Shrink() {
         blocks.clear();
     if (rows.capacity() > FirstBlockCells)
         rows = {};
-    if (texts.capacity() > TextsKept)
-        texts = {};
+    if (texts.Capacity() > TextsKept)
+        texts.Release();
 }
 
 void TSQLiteResult::Clear() {
@@ -75,7 +75,7 @@ void TSQLiteResult::Clear() {
 void TSQLiteResult::TakeSpare() {
     Storage taken = std::exchange(threadSpare.storage, {});
     taken.rows.assign(storage_.rows.begin(), storage_.rows.end());
-    taken.texts.assign(storage_.texts);
+    taken.texts.Assign(storage_.texts);
     // The block keeps its memory as it moves, so the rows' cells stay where they are.
     taken.blocks.insert(taken.blocks.begin(), std::move(storage_.blocks.front()));
     storage_ = std::move(taken);

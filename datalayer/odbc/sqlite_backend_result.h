@@ -31,7 +31,7 @@ public:
     size_t RowCount() const { return storage_.rows.size(); }
     // The row's cells, one a column (valid until the next row is appended or Clear).
     SqliteRow Row(size_t row) const {
-        return {storage_.rows[row].cells, storage_.rows[row].types, storage_.texts.data()};
+        return {storage_.rows[row].cells, storage_.rows[row].types, storage_.texts.Data()};
     }
 
     // Cells and their storage classes made once, each row that takes some writing over what
@@ -52,7 +52,7 @@ public:
         // each block twice the last, up to a limit.
         std::vector<CellBlock> blocks;
         std::vector<RowStart> rows;
-        std::string texts;
+        SqliteTextBlock texts;
 
         size_t Bytes() const;
         // Empties every block, keeping their memory.

@@ -312,9 +312,9 @@ RETCODE TSQLiteStatementHandle::Fetch() {
             }
         }
         rowPending_ = false;
-        steppedTexts_.clear();
+        steppedTexts_.Empty();
         current_->ReadCells(resultColumns_, steppedCells_.data(), steppedTypes_.data(), steppedTexts_);
-        return DeliverRow({steppedCells_.data(), steppedTypes_.data(), steppedTexts_.data()});
+        return DeliverRow({steppedCells_.data(), steppedTypes_.data(), steppedTexts_.Data()});
     }
     if (next_ < rows_.RowCount())
         return DeliverRow(rows_.Row(next_++));

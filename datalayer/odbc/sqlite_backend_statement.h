@@ -116,7 +116,7 @@ private:
     // The row stepped last, when the rows come as they are fetched.
     std::vector<SqliteCell> steppedCells_;
     std::vector<SqliteType> steppedTypes_;
-    std::string steppedTexts_;
+    SqliteTextBlock steppedTexts_;
     TSQLiteResult rows_;
     size_t next_ = 0;
     std::optional<TSQLiteDiagnostic> stepFailure_;

@@ -165,38 +165,29 @@ SqliteType SqliteStatement::ColumnType(int column) const {
     }
 }
 
-void SqliteStatement::ReadCells(int count, SqliteCell* cells, SqliteType* types, std::string& texts) const {
+void SqliteStatement::ReadCells(int count, SqliteCell* cells, SqliteType* types,
+                                SqliteTextBlock& texts) const {
     // One call on the statement a column, then only on its value: every connection is opened
     // without a mutex (SQLITE_OPEN_NOMUTEX), so the value needs none, and the statement's calls
-    // each take their share of the time.
+    // each take their share of the time. Whole numbers first, as most columns hold them.
     for (int i = 0; i < count; ++i) {
         sqlite3_value* value = sqlite3_column_value(stmt_, i);
         const int type = sqlite3_value_type(value);
-        switch (type) {
-        case SQLITE_INTEGER:
+        if (type == SQLITE_INTEGER) {
             types[i] = SqliteType::Integer;
             cells[i].integer = sqlite3_value_int64(value);
-            break;
-        case SQLITE_FLOAT:
+        } else if (type == SQLITE_FLOAT) {
             types[i] = SqliteType::Float;
             cells[i].real = sqlite3_value_double(value);
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
             types[i] = type == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
             // Read as text: a blob read so keeps its bytes.
             const unsigned char* text = sqlite3_value_text(value);
             const SqliteTextLength length =
                 text == nullptr ? 0 : static_cast<SqliteTextLength>(sqlite3_value_bytes(value));
-            texts.append(reinterpret_cast<const char*>(&length), sizeof length);
-            cells[i].textOffset = texts.size();
-            if (length > 0)
-                texts.append(reinterpret_cast<const char*>(text), length);
-            break;
-        }
-        default:
+            cells[i].textOffset = texts.Append(reinterpret_cast<const char*>(text), length);
+        } else {
             types[i] = SqliteType::Null;
-            break;
         }
     }
 }

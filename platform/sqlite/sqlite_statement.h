@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sqlite/sqlite_text_block.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -40,9 +42,6 @@ union SqliteCell {
     double real;            // a Float's value
     std::size_t textOffset; // a Text's or a Blob's bytes in the texts, their length in front of them
 };
-
-// The length in front of every text in a block of texts.
-using SqliteTextLength = std::uint32_t; // SQLite holds no text or blob over 2 GB
 
 // A row read into memory: a cell and a storage class a column, its texts in a block of their own
 // (valid while nothing is appended to it).
@@ -130,7 +129,7 @@ public:
     std::span<const std::byte> ColumnBlob(int column) const;
     // The first count columns read into cells and their storage classes into types, their texts
     // and blobs appended to texts, each after its length: a result read whole in one call a row.
-    void ReadCells(int count, SqliteCell* cells, SqliteType* types, std::string& texts) const;
+    void ReadCells(int count, SqliteCell* cells, SqliteType* types, SqliteTextBlock& texts) const;
 
 private:
     void Check(int rc) const;

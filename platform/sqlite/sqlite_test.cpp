@@ -150,12 +150,13 @@ TEST_F(SqliteTest, ARowReadIntoCellsHoldsWhatTheTypedReadsOfEachColumnGive) {
     SqliteStatement each(db, sql);
     ASSERT_TRUE(select.Step());
     ASSERT_TRUE(each.Step());
-    std::string texts = "before";
+    SqliteTextBlock texts;
+    const size_t before = texts.Append("before", 6);
     SqliteCell cells[Columns];
     SqliteType types[Columns];
     select.ReadCells(Columns, cells, types, texts);
-    const SqliteRow row{cells, types, texts.data()};
-    size_t offset = 6;
+    const SqliteRow row{cells, types, texts.Data()};
+    size_t offset = before + 6;
     for (int i = 0; i < Columns; ++i) {
         const SqliteType type = each.ColumnType(i);
         ASSERT_EQ(row.Type(i), type) << "column " << i;
@@ -173,8 +174,8 @@ TEST_F(SqliteTest, ARowReadIntoCellsHoldsWhatTheTypedReadsOfEachColumnGive) {
             offset += text.size();
         }
     }
-    EXPECT_EQ(texts.substr(0, 6), "before");
-    EXPECT_EQ(texts.size(), offset);
+    EXPECT_EQ(std::string_view(texts.Data() + before, 6), "before");
+    EXPECT_EQ(texts.Size(), offset);
 }
 
 TEST_F(SqliteTest, OpenModes) {
