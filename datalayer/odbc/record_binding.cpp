@@ -76,9 +76,21 @@ void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void*
         }
     }
     staged_.clear();
-    for (size_t i = 0; i < layout.Columns.size(); ++i)
-        if (slot_[i] != NoSlot)
-            staged_.push_back(static_cast<uint16_t>(i));
+    stagedTexts_.clear();
+    stagedValueTexts_.clear();
+    stagedReals_.clear();
+    for (size_t i = 0; i < layout.Columns.size(); ++i) {
+        if (slot_[i] == NoSlot)
+            continue;
+        const uint16_t column = static_cast<uint16_t>(i);
+        staged_.push_back(column);
+        if (IsText(layout.Columns[i]))
+            stagedTexts_.push_back(column);
+        else if (valuesAsText_)
+            stagedValueTexts_.push_back(column);
+        else if (layout.Columns[i].Type == TColumnType::Double)
+            stagedReals_.push_back(column);
+    }
     text_.assign(textSize, 0);
     reals_.assign(reals, 0.0);
     stamps_.assign(stamps, TTimeStampRec{});
@@ -192,43 +204,46 @@ TDeliveryFault TRecordBinding::DeliverRow() {
             WriteMissingValue(rec_ + layout_->Columns[i].Offset, layout_->Columns[i]);
     // Every other column was fetched straight into its field.
     TDeliveryFault fault;
-    for (const uint16_t i : staged_) {
-        const TColumnDesc& c = layout_->Columns[i];
+    for (const uint16_t i : stagedTexts_) {
         const SQLLEN indicator = indicators_[i];
         if (indicator == SQL_NULL_DATA)
             continue;
+        const TColumnDesc& c = layout_->Columns[i];
         char* field = rec_ + c.Offset;
-        if (IsText(c)) {
-            const char* staged = static_cast<const char*>(ValueBuffer(i));
-            const size_t capacity = TextCapacity(c);
-            // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
-            // zero bytes behind the text as on every other DBMS, not blanks.
-            const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity);
-            // A single character kept as stored loses a lone blank too: PostgreSQL's char(1) gives
-            // an empty one back as a blank, and every DBMS must read the same.
-            const TTextDelivery what =
-                DeliverText(std::string_view(staged, strnlen(staged, capacity)), driverCut, c.Size - 1, field,
-                            c.Trim != TTrimKind::NotText);
-            // The text came without trailing blanks; only a cut can leave some behind it.
-            if (what.Cut && c.Trim == TTrimKind::Trimmed)
-                TrimCharField(field, static_cast<int32_t>(c.Size));
-            if ((what.Cut || what.Replaced) && fault.Column == nullptr) {
-                fault.Column = &c;
-                fault.What = what;
-            }
-        } else if (valuesAsText_) {
-            const char* staged = static_cast<const char*>(ValueBuffer(i));
-            const std::string_view text(staged, strnlen(staged, ValueTextCapacity));
-            const bool cut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(ValueTextCapacity);
-            const int16_t cType = BindRuleOf(c).CType;
-            // A text longer than any number or date is none, whatever its start reads as.
-            const TValueFault refused = cut ? NoValueFault(cType) : ReadValueText(text, cType, field);
-            if (refused != TValueFault::None && fault.Refused.Fault == TValueFault::None)
-                fault.Refused = {refused, std::to_string(i + 1) + " (" + c.Name + ")", std::string(text)};
-        } else if (c.Type == TColumnType::Double) {
-            WriteRecordField(field, reals_[static_cast<size_t>(slot_[i])]);
+        const char* staged = &text_[static_cast<size_t>(slot_[i])];
+        const size_t capacity = TextCapacity(c);
+        // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
+        // zero bytes behind the text as on every other DBMS, not blanks.
+        const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity);
+        // A single character kept as stored loses a lone blank too: PostgreSQL's char(1) gives
+        // an empty one back as a blank, and every DBMS must read the same.
+        const TTextDelivery what = DeliverText(std::string_view(staged, strnlen(staged, capacity)), driverCut,
+                                               c.Size - 1, field, c.Trim != TTrimKind::NotText);
+        // The text came without trailing blanks; only a cut can leave some behind it.
+        if (what.Cut && c.Trim == TTrimKind::Trimmed)
+            TrimCharField(field, static_cast<int32_t>(c.Size));
+        if ((what.Cut || what.Replaced) && fault.Column == nullptr) {
+            fault.Column = &c;
+            fault.What = what;
         }
     }
+    for (const uint16_t i : stagedValueTexts_) {
+        const SQLLEN indicator = indicators_[i];
+        if (indicator == SQL_NULL_DATA)
+            continue;
+        const TColumnDesc& c = layout_->Columns[i];
+        const char* staged = &text_[static_cast<size_t>(slot_[i])];
+        const std::string_view text(staged, strnlen(staged, ValueTextCapacity));
+        const bool cut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(ValueTextCapacity);
+        const int16_t cType = BindRuleOf(c).CType;
+        // A text longer than any number or date is none, whatever its start reads as.
+        const TValueFault refused = cut ? NoValueFault(cType) : ReadValueText(text, cType, rec_ + c.Offset);
+        if (refused != TValueFault::None && fault.Refused.Fault == TValueFault::None)
+            fault.Refused = {refused, std::to_string(i + 1) + " (" + c.Name + ")", std::string(text)};
+    }
+    for (const uint16_t i : stagedReals_)
+        if (indicators_[i] != SQL_NULL_DATA)
+            WriteRecordField(rec_ + layout_->Columns[i].Offset, reals_[static_cast<size_t>(slot_[i])]);
     return fault;
 }
 

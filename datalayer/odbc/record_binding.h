@@ -90,8 +90,12 @@ private:
     // Per column: where its buffer lies in text_ (texts), reals_ (reals) or stamps_ (time stamps
     // written), or none.
     std::vector<int32_t> slot_;
-    // The columns with a buffer of their own, in order.
+    // The columns with a buffer of their own, in order: all of them (the parameters' staging), and
+    // by what their buffer holds (the result columns' delivery).
     std::vector<uint16_t> staged_;
+    std::vector<uint16_t> stagedTexts_;
+    std::vector<uint16_t> stagedValueTexts_;
+    std::vector<uint16_t> stagedReals_;
     std::vector<SQLLEN> indicators_;
     std::vector<char> text_;
     std::vector<double> reals_;

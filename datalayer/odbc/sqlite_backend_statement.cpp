@@ -16,6 +16,7 @@
 #include "datalayer/odbc/sqlite_backend.h"
 #include "datalayer/odbc/sqlite_backend_connection.h"
 #include "datalayer/odbc/sqlite_backend_values.h"
+#include "platform/few_bytes_copy.h"
 #include "platform/sqlite/sqlite_error.h"
 
 namespace kv {
@@ -332,6 +333,8 @@ RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
     // Held here, as the row is: a write into a bound buffer could alias the members, and they
     // would be read anew.
     const Column* columns = columns_.data();
+    const SqliteType* types = row.types;
+    const SqliteCell* cells = row.cells;
     for (size_t i = 0; i < inResult; ++i) {
         const Column& c = columns[i];
         if (c.buffer == nullptr)
@@ -339,22 +342,22 @@ RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
         // What the layer's own rows hold, at once: a whole number of 32 bits into a long, a
         // number into a double, a text into a buffer with room for it. Every other pair takes the
         // checked way.
-        const SqliteType type = row.Type(i);
+        const SqliteType type = types[i];
         if (c.kind == CKind::Long && type == SqliteType::Integer) [[likely]] {
-            const std::int64_t integer = row.cells[i].integer;
+            const std::int64_t integer = cells[i].integer;
             if (integer == static_cast<int32_t>(integer)) [[likely]] {
                 Write(c.buffer, static_cast<int32_t>(integer), c.indicator);
                 continue;
             }
         } else if (c.kind == CKind::Double && (type == SqliteType::Integer || type == SqliteType::Float)) {
             Write(c.buffer,
-                  type == SqliteType::Integer ? static_cast<double>(row.cells[i].integer) : row.cells[i].real,
+                  type == SqliteType::Integer ? static_cast<double>(cells[i].integer) : cells[i].real,
                   c.indicator);
             continue;
         } else if (c.kind == CKind::Text && type == SqliteType::Text) {
             const std::string_view text = row.Text(i);
             if (c.bufferSize > static_cast<SQLLEN>(text.size())) {
-                std::memcpy(c.buffer, text.data(), text.size());
+                CopyFewBytes(static_cast<char*>(c.buffer), text.data(), text.size());
                 static_cast<char*>(c.buffer)[text.size()] = 0;
                 if (c.indicator != nullptr)
                     *c.indicator = static_cast<SQLLEN>(text.size());

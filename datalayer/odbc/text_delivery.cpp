@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/few_bytes_copy.h"
 
 namespace kv {
 
@@ -29,6 +30,25 @@ std::string_view WithoutBrokenTail(std::string_view text) {
     return needed > back + 1 ? text.substr(0, text.size() - 1 - back) : text;
 }
 
+// The Windows-1252 text into the field, without its trailing blanks when asked.
+TTextDelivery Place(std::string_view text, TTextDelivery result, size_t width, char* field, bool trimBlanks) {
+    if (trimBlanks)
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+    result.Cut = result.Cut || text.size() > width;
+    const size_t length = std::min(text.size(), width);
+    CopyFewBytes(field, text.data(), length);
+    field[length] = 0;
+    return result;
+}
+
+// Apart from the ASCII text of nearly every field, so that that one holds no string of its own.
+[[gnu::noinline]] TTextDelivery PlaceConverted(std::string_view utf8, TTextDelivery result, size_t width,
+                                               char* field, bool trimBlanks) {
+    const std::string converted = Utf8ToCp1252(utf8, result.Replaced);
+    return Place(converted, result, width, field, trimBlanks);
+}
+
 } // namespace
 
 TTextDelivery DeliverText(std::string_view utf8, bool driverCut, size_t width, char* field, bool trimBlanks) {
@@ -36,20 +56,9 @@ TTextDelivery DeliverText(std::string_view utf8, bool driverCut, size_t width, c
     result.Cut = driverCut;
     if (driverCut)
         utf8 = WithoutBrokenTail(utf8);
-    std::string converted;
-    std::string_view text = utf8;
-    if (!IsAscii(utf8)) {
-        converted = Utf8ToCp1252(utf8, result.Replaced);
-        text = converted;
-    }
-    if (trimBlanks)
-        while (!text.empty() && text.back() == ' ')
-            text.remove_suffix(1);
-    result.Cut = result.Cut || text.size() > width;
-    const size_t length = std::min(text.size(), width);
-    std::memcpy(field, text.data(), length);
-    field[length] = 0;
-    return result;
+    if (!IsAscii(utf8))
+        return PlaceConverted(utf8, result, width, field, trimBlanks);
+    return Place(utf8, result, width, field, trimBlanks);
 }
 
 } // namespace kv

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/few_bytes_copy.h"
+
 namespace kv {
 
 // The length in front of every text in a block of texts.
@@ -26,11 +28,7 @@ public:
             Grow(needed);
         char* at = bytes_.get() + size_;
         std::memcpy(at, &length, sizeof length);
-        // A flag's single character is the commonest text, and not worth a call.
-        if (length == 1)
-            at[sizeof length] = *bytes;
-        else if (length > 1)
-            std::memcpy(at + sizeof length, bytes, length);
+        CopyFewBytes(at + sizeof length, bytes, length);
         const std::size_t offset = size_ + sizeof length;
         size_ += needed;
         return offset;
