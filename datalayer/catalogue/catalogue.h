@@ -51,6 +51,9 @@ struct TTableLayout {
     std::span<const TColumnDesc> Columns;   // in record order, which is the database's column order
     std::span<const uint16_t> Key;          // column indices in index order; empty for a keyless table
     std::span<const uint16_t> KeyCondition; // column indices of the keyed delete and update condition
+    // Column indices in record order, so that a check of every row visits only the columns it is about.
+    std::span<const uint16_t> Dates;   // the dates and time stamps
+    std::span<const uint16_t> Trimmed; // the texts kept without trailing blanks (TTrimKind::Trimmed)
 };
 
 enum class TSqlDialect : uint8_t { Access, Other };

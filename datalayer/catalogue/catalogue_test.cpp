@@ -218,6 +218,26 @@ TEST(Catalogue, KeyConditions) {
               (std::vector<std::string>{"SPL_NORMNR", "SPL_NIVEAU", "SPL_PARTINR", "SPL_KILDE"}));
 }
 
+// The lists a row's checks walk hold every column they are about, and only those.
+TEST(Catalogue, DateAndTrimmedColumnListsMatchTheColumns) {
+    for (int g = 1; g <= SchemaGenerationCount; ++g)
+        for (ODBCTableNo t : GenerationTables(G(g))) {
+            const TTableLayout* l = FindTableLayout(G(g), t);
+            std::vector<uint16_t> dates;
+            std::vector<uint16_t> trimmed;
+            for (size_t i = 0; i < l->Columns.size(); ++i) {
+                const TColumnDesc& c = l->Columns[i];
+                if (c.Type == TColumnType::Date || c.Type == TColumnType::Timestamp)
+                    dates.push_back(static_cast<uint16_t>(i));
+                if (c.Trim == TTrimKind::Trimmed)
+                    trimmed.push_back(static_cast<uint16_t>(i));
+            }
+            EXPECT_EQ(std::vector<uint16_t>(l->Dates.begin(), l->Dates.end()), dates) << ODBCTableNames[t];
+            EXPECT_EQ(std::vector<uint16_t>(l->Trimmed.begin(), l->Trimmed.end()), trimmed)
+                << ODBCTableNames[t];
+        }
+}
+
 TEST(Catalogue, TrimmedAndSingleCharacterColumns) {
     int oneCharText = 0, single = 0;
     std::set<ODBCTableNo> singleTables;

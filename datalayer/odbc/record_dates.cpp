@@ -29,9 +29,11 @@ bool IsRealTimestamp(const TTimeStampRec& t) {
 }
 
 const TColumnDesc* FirstImpossibleDate(const TTableLayout& layout, const void* rec) {
-    for (const TColumnDesc& c : layout.Columns)
+    for (uint16_t index : layout.Dates) {
+        const TColumnDesc& c = layout.Columns[index];
         if (!IsReal(c, static_cast<const char*>(rec) + c.Offset))
             return &c;
+    }
     return nullptr;
 }
 

@@ -9,9 +9,10 @@ namespace {
 
 template <class Field> void ForEachTrimmed(const TTableLayout& layout, void* rec, Field field) {
     char* bytes = static_cast<char*>(rec);
-    for (const TColumnDesc& c : layout.Columns)
-        if (c.Trim == TTrimKind::Trimmed)
-            field(bytes + c.Offset, static_cast<int32_t>(c.Size));
+    for (uint16_t index : layout.Trimmed) {
+        const TColumnDesc& c = layout.Columns[index];
+        field(bytes + c.Offset, static_cast<int32_t>(c.Size));
+    }
 }
 
 } // namespace

@@ -201,12 +201,15 @@ bool TSQLiteStatementHandle::BindParams() {
     // Every parameter is bound anew below; texts by reference to the caller's buffers, which
     // stay put until the step that follows has run.
     const int count = current_->ParameterCount();
+    // Held here: every bind is a call that could change the members, and they would be read anew.
+    Param* params = params_.data();
+    const size_t supplied = params_.size();
     for (int i = 0; i < count; ++i) {
-        if (static_cast<size_t>(i) >= params_.size() || params_[i].value == nullptr) {
+        if (static_cast<size_t>(i) >= supplied || params[i].value == nullptr) {
             Fail("07001", "Parameter " + std::to_string(i + 1) + " har ingen værdi");
             return false;
         }
-        Param& p = params_[i];
+        Param& p = params[i];
         const int index = i + 1;
         if (p.length != nullptr && *p.length == SQL_NULL_DATA) {
             current_->BindNull(index);

@@ -101,6 +101,23 @@ int ColumnIndex(const TResolvedLayout& l, const std::string& name) {
     return -1;
 }
 
+// The indices of the layout's columns that pass, in record order.
+template <class Pass> std::string IndexListOf(const TResolvedLayout& l, Pass pass) {
+    std::string s;
+    for (size_t i = 0; i < l.Block->Columns.size(); ++i)
+        if (pass(l.Block->Columns[i]))
+            s += (s.empty() ? "" : ", ") + std::to_string(i);
+    return s;
+}
+
+bool IsDate(const TColumn& c) {
+    return c.Type == TColType::Date || c.Type == TColType::Timestamp;
+}
+
+bool IsTrimmed(const TColumn& c) {
+    return TrimEnum(c) == "TTrimKind::Trimmed";
+}
+
 std::string IndexList(const TResolvedLayout& l, const std::vector<std::string>& names) {
     std::string s;
     for (const auto& n : names)
@@ -191,6 +208,10 @@ std::string LayoutsSource(const TCatalogue& cat, const std::vector<TResolvedLayo
             o << "constexpr uint16_t Key" << l.Id << "[] = {" << IndexList(l, l.Key) << "};\n";
         if (l.KeyCondition != l.Key)
             o << "constexpr uint16_t Condition" << l.Id << "[] = {" << IndexList(l, l.KeyCondition) << "};\n";
+        if (const std::string dates = IndexListOf(l, IsDate); !dates.empty())
+            o << "constexpr uint16_t Dates" << l.Id << "[] = {" << dates << "};\n";
+        if (const std::string trimmed = IndexListOf(l, IsTrimmed); !trimmed.empty())
+            o << "constexpr uint16_t Trimmed" << l.Id << "[] = {" << trimmed << "};\n";
     }
     for (int g = 1; g <= GenerationCount; ++g) {
         o << "\nconstexpr ODBCTableNo Generation" << g << "Tables[] = {\n";
@@ -204,9 +225,11 @@ std::string LayoutsSource(const TCatalogue& cat, const std::vector<TResolvedLayo
     for (const auto& l : layouts) {
         std::string key = l.Key.empty() ? "{}" : "Key" + std::to_string(l.Id);
         std::string cond = l.KeyCondition == l.Key ? key : "Condition" + std::to_string(l.Id);
+        std::string dates = IndexListOf(l, IsDate).empty() ? "{}" : "Dates" + std::to_string(l.Id);
+        std::string trimmed = IndexListOf(l, IsTrimmed).empty() ? "{}" : "Trimmed" + std::to_string(l.Id);
         o << "    {" << l.Table->Name << ", " << l.Id << ", " << Quoted(l.Table->Name) << ", "
           << Quoted(l.Prefix) << ", " << l.RecordSize << ", Columns" << l.Id << ", " << key << ", " << cond
-          << "},\n";
+          << ", " << dates << ", " << trimmed << "},\n";
     }
     o << "};\n\n";
     o << "const int16_t GenerationLayouts[SchemaGenerationCount][ODBCTableCount] = {\n";
