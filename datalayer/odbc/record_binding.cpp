@@ -14,6 +14,7 @@
 #include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
+#include "platform/few_bytes_copy.h"
 
 namespace kv {
 
@@ -143,7 +144,7 @@ const TColumnDesc* TRecordBinding::StageParams() {
             const std::string_view text(field, length);
             char* staged = static_cast<char*>(ValueBuffer(i));
             if (IsAscii(text)) {
-                std::memcpy(staged, field, length);
+                CopyFewBytes(staged, field, length);
                 staged[length] = 0;
             } else {
                 const std::string utf8 = Cp1252ToUtf8(text);
