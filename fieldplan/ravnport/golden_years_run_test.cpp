@@ -167,8 +167,9 @@ TEST_P(GoldenYearRunTest, TheProgramConvertsTheYearAsTheConversionDoes) {
     test::ExpectRavnTables(&target, layer_, year.set, RunColumns());
     // The balance's shares went back into the property's own field database.
     const std::vector<std::string> shares = test::RavnExpectedLines(std::string("expected/") + year.set + "/shares.txt");
-    if (!shares.empty())
+    if (!shares.empty()) {
         EXPECT_EQ(EventShares("4711"), shares);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenYearRunTest, ::testing::ValuesIn(GoldenYears()),

@@ -22,8 +22,9 @@ namespace {
 // Up as the user sees it: exposed, a suite form's creation done, its pending layouts run.
 void WaitUntilUp(QWidget* window) {
     EXPECT_TRUE(window->isVisible()) << "not shown";
-    if (window->isWindow())
+    if (window->isWindow()) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
     if (const auto* form = qobject_cast<const kv::TKvBasisForm*>(window)) {
         EXPECT_TRUE(QTest::qWaitFor([form] { return form->Initialised(); }, 10000));
     }

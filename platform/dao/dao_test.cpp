@@ -846,8 +846,8 @@ TEST_F(DaoTest, ARefreshedClientKeepsItsRecordsAndComputesTheirFieldsAgain) {
     auto shown = [&cds] {
         std::vector<TShown> out;
         for (cds.First(); !cds.Eof(); cds.Next()) {
-            out.push_back({cds.FieldByName("f_per_id").AsInteger(), cds.FieldByName("gange").AsFloat(),
-                           cds.FieldByName("maerke").AsString()});
+            out.push_back({static_cast<int>(cds.FieldByName("f_per_id").AsInteger()),
+                           cds.FieldByName("gange").AsFloat(), cds.FieldByName("maerke").AsString()});
         }
         return out;
     };

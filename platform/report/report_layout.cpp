@@ -184,8 +184,8 @@ bool ReportLayout::PrintBand(ReportBand& band) {
             band.afterPrint(band, false);
         return false;
     }
-    const double kept = laid.height + DesignHeight(band.keepWithNext);
-    if ((band.forceNewPage || kept > Available() + Epsilon) && pageHasBody_) {
+    const double withNext = laid.height + DesignHeight(band.keepWithNext);
+    if ((band.forceNewPage || withNext > Available() + Epsilon) && pageHasBody_) {
         NewPage();
         // Page numbers the band prints are those of the page it lands on.
         const bool numbersPages =

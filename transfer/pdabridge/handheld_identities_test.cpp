@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         // Another handheld's record 77 is its own.
         TBetween{"FromAnotherHandheld", "", {}, 2, "2|3.5,4.5", 0}),
-    [](const ::testing::TestParamInfo<TBetween>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TBetween>& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace kv

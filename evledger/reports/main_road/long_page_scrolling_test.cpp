@@ -73,8 +73,9 @@ TEST_F(LongPageScrolling, KeyStepsShowWhatAFullRepaintShowsAtEitherEndAndBetween
             user.Press(c.key, c.modifiers);
             kvtest::GridUser::Settle();
         }
-        if (c.line != 0)
+        if (c.line != 0) {
             EXPECT_EQ(grid.CurrentRowNo(), c.line > 0 ? c.line : page->RowRecordCount());
+        }
         EXPECT_EQ(grid.LeftCol(), c.leftColumn);
         EXPECT_EQ(kvtest::PixelsUnlikeAFullRepaint(grid), 0);
     }
