@@ -2,7 +2,6 @@
 #include "datalayer/odbc/text_delivery.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform/code_page.h"

@@ -67,8 +67,13 @@ std::string TypeEnum(const TColumn& c) {
     return {};
 }
 
+// Kept without trailing blanks: memos, and texts wider than one character or marked as one.
+bool IsTrimmed(const TColumn& c) {
+    return c.Type == TColType::Memo || (c.Type == TColType::Char && (c.Width > 1 || c.OneChar));
+}
+
 std::string TrimEnum(const TColumn& c) {
-    if (c.Type == TColType::Memo || (c.Type == TColType::Char && (c.Width > 1 || c.OneChar)))
+    if (IsTrimmed(c))
         return "TTrimKind::Trimmed";
     if (c.Type == TColType::Char)
         return "TTrimKind::Kept";
@@ -112,10 +117,6 @@ template <class Pass> std::string IndexListOf(const TResolvedLayout& l, Pass pas
 
 bool IsDate(const TColumn& c) {
     return c.Type == TColType::Date || c.Type == TColType::Timestamp;
-}
-
-bool IsTrimmed(const TColumn& c) {
-    return TrimEnum(c) == "TTrimKind::Trimmed";
 }
 
 std::string IndexList(const TResolvedLayout& l, const std::vector<std::string>& names) {
