@@ -208,7 +208,8 @@ TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
         stmt.SQLExecDirect("CREATE TABLE t (k integer, i integer, r double, d date)");
         stmt.SQLExecDirect("INSERT INTO t VALUES (1, 'abc', 1.5, '2004-05-01'), (2, 2.5, 'x', '2004-05-01'), "
                            "(3, 7, 2.0, '2004-02-30'), (4, 9999999999, 1.0, '2004-05-01'), "
-                           "(5, '12', '2.5', '2004-02-29'), (6, 3.0, 4, '2004-05-01')");
+                           "(5, '12', '2.5', '2004-02-29'), (6, 3.0, 4, '2004-05-01'), "
+                           "(7, 'abc', 1.0, '2004-02-30')");
     }
     SetRaiseODBCErrors(false, layer);
     const struct {
@@ -259,6 +260,58 @@ TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
     EXPECT_NE(q.Execute("SELECT r FROM t WHERE k = 2"), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes[0].find("Kolonne 1 (r) holder ikke et tal: 'x'"), std::string::npos) << boxes[0];
+
+    // Of two values at fault the first column's is told first, whatever their types.
+    boxes.clear();
+    TDateRec d{};
+    int32_t i = 0;
+    TDynSQL both("both", db);
+    both.AddColumn("d", &d, 'D');
+    both.AddColumn("i", &i, 'I');
+    EXPECT_NE(both.Execute("SELECT d, i FROM t WHERE k = 7"), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("Kolonne 1 (d) holder ingen dato: '2004-02-30'"), std::string::npos) << boxes[0];
+}
+
+// A column bound again between two fetches of one result takes the next row as its new binding
+// says: another buffer, another type, or none once unbound.
+TEST_F(SQLiteFile, AColumnBoundAgainBetweenFetchesTakesTheNextRowAsItsNewBinding) {
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    ODBCSTMT stmt(db);
+    stmt.SQLExecDirect("CREATE TABLE t (k integer, n integer)");
+    stmt.SQLExecDirect("INSERT INTO t VALUES (1, 10), (2, 20), (3, 30), (4, 40)");
+    const TODBCDriverManager& odbc = layer.ODBC();
+    const HSTMT h = stmt.StatementHandle();
+    std::string select = "SELECT k, n FROM t ORDER BY k";
+    ASSERT_EQ(odbc.SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(select.data()), SQL_NTS), SQL_SUCCESS);
+    int32_t key = 0;
+    int32_t whole = 0;
+    SQLLEN keyLength = 0;
+    SQLLEN length = 0;
+    ASSERT_EQ(odbc.SQLBindCol(h, 1, SQL_C_LONG, &key, sizeof key, &keyLength), SQL_SUCCESS);
+    ASSERT_EQ(odbc.SQLBindCol(h, 2, SQL_C_LONG, &whole, sizeof whole, &length), SQL_SUCCESS);
+    ASSERT_EQ(odbc.SQLFetch(h), SQL_SUCCESS);
+    EXPECT_EQ(whole, 10);
+
+    char text[8] = {};
+    ASSERT_EQ(odbc.SQLBindCol(h, 2, SQL_C_CHAR, text, sizeof text, &length), SQL_SUCCESS);
+    ASSERT_EQ(odbc.SQLFetch(h), SQL_SUCCESS);
+    EXPECT_STREQ(text, "20");
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(whole, 10) << "the buffer bound before is left alone";
+
+    double real = 0;
+    ASSERT_EQ(odbc.SQLBindCol(h, 2, SQL_C_DOUBLE, &real, sizeof real, &length), SQL_SUCCESS);
+    ASSERT_EQ(odbc.SQLFetch(h), SQL_SUCCESS);
+    EXPECT_EQ(real, 30.0);
+    EXPECT_STREQ(text, "20");
+
+    ASSERT_EQ(odbc.SQLFreeStmt(h, SQL_UNBIND), SQL_SUCCESS);
+    ASSERT_EQ(odbc.SQLFetch(h), SQL_SUCCESS);
+    EXPECT_EQ(key, 3) << "an unbound column is not written";
+    EXPECT_EQ(real, 30.0);
+    EXPECT_EQ(odbc.SQLFetch(h), SQL_NO_DATA_FOUND);
 }
 
 // Every C type a parameter may have is stored as its value; any other is refused, naming it.

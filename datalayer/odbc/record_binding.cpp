@@ -200,9 +200,15 @@ RETCODE TRecordBinding::BindColumns(HSTMT hstmt, const TODBCLayer& layer) {
 }
 
 TDeliveryFault TRecordBinding::DeliverRow() {
-    for (size_t i = 0; i < indicators_.size(); ++i)
-        if (indicators_[i] == SQL_NULL_DATA)
-            WriteMissingValue(rec_ + layout_->Columns[i].Offset, layout_->Columns[i]);
+    // A NULL's indicator is negative, as SQL_NO_TOTAL's is and no length is: one test for the
+    // row, before a pass that looks for them.
+    SQLLEN negative = 0;
+    for (const SQLLEN indicator : indicators_)
+        negative |= indicator;
+    if (negative < 0)
+        for (size_t i = 0; i < indicators_.size(); ++i)
+            if (indicators_[i] == SQL_NULL_DATA)
+                WriteMissingValue(rec_ + layout_->Columns[i].Offset, layout_->Columns[i]);
     // Every other column was fetched straight into its field.
     TDeliveryFault fault;
     for (const uint16_t i : stagedTexts_) {

@@ -330,36 +330,66 @@ RETCODE TSQLiteStatementHandle::Fetch() {
     return SQL_NO_DATA_FOUND;
 }
 
+void TSQLiteStatementHandle::PlanDelivery(size_t inResult) {
+    plan_ = {};
+    for (size_t i = 0; i < inResult; ++i) {
+        const Column& c = columns_[i];
+        if (c.buffer == nullptr)
+            continue;
+        const PlannedColumn planned{c.buffer, c.indicator, c.bufferSize, static_cast<uint16_t>(i)};
+        if (c.kind == CKind::Long)
+            plan_.longs.push_back(planned);
+        else if (c.kind == CKind::Double)
+            plan_.doubles.push_back(planned);
+        else if (c.kind == CKind::Text)
+            plan_.texts.push_back(planned);
+        else
+            plan_.checked.push_back(planned.column);
+    }
+    plan_.width = inResult;
+    plan_.made = true;
+}
+
 RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
-    RETCODE rc = SQL_SUCCESS;
     const size_t inResult = std::min(columns_.size(), static_cast<size_t>(resultColumns_));
+    if (!plan_.made || plan_.width != inResult)
+        PlanDelivery(inResult);
     // Held here, as the row is: a write into a bound buffer could alias the members, and they
     // would be read anew.
     const Column* columns = columns_.data();
     const SqliteType* types = row.types;
     const SqliteCell* cells = row.cells;
-    for (size_t i = 0; i < inResult; ++i) {
-        const Column& c = columns[i];
-        if (c.buffer == nullptr)
-            continue;
-        // What the layer's own rows hold, at once: a whole number of 32 bits into a long, a
-        // number into a double, a text into a buffer with room for it. Every other pair takes the
-        // checked way.
-        const SqliteType type = types[i];
-        if (c.kind == CKind::Long && type == SqliteType::Integer) [[likely]] {
+    // What the layer's own rows hold goes at once, a kind at a time: a whole number of 32 bits
+    // into a long, a number into a double, a text into a buffer with room for it. Every other
+    // pair takes the checked way after them.
+    checkedInRow_.clear();
+    for (const PlannedColumn& c : plan_.longs) {
+        const size_t i = c.column;
+        if (types[i] == SqliteType::Integer) [[likely]] {
             const std::int64_t integer = cells[i].integer;
             if (integer == static_cast<int32_t>(integer)) [[likely]] {
                 Write(c.buffer, static_cast<int32_t>(integer), c.indicator);
                 continue;
             }
-        } else if (c.kind == CKind::Double && (type == SqliteType::Integer || type == SqliteType::Float)) {
+        }
+        checkedInRow_.push_back(c.column);
+    }
+    for (const PlannedColumn& c : plan_.doubles) {
+        const size_t i = c.column;
+        const SqliteType type = types[i];
+        if (type == SqliteType::Float || type == SqliteType::Integer) [[likely]] {
             Write(c.buffer,
                   type == SqliteType::Integer ? static_cast<double>(cells[i].integer) : cells[i].real,
                   c.indicator);
             continue;
-        } else if (c.kind == CKind::Text && type == SqliteType::Text) {
+        }
+        checkedInRow_.push_back(c.column);
+    }
+    for (const PlannedColumn& c : plan_.texts) {
+        const size_t i = c.column;
+        if (types[i] == SqliteType::Text) [[likely]] {
             const std::string_view text = row.Text(i);
-            if (c.bufferSize > static_cast<SQLLEN>(text.size())) {
+            if (c.bufferSize > static_cast<SQLLEN>(text.size())) [[likely]] {
                 CopyFewBytes(static_cast<char*>(c.buffer), text.data(), text.size());
                 static_cast<char*>(c.buffer)[text.size()] = 0;
                 if (c.indicator != nullptr)
@@ -367,8 +397,18 @@ RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
                 continue;
             }
         }
-        rc = DeliverChecked(c, row.Value(i), static_cast<int>(i), rc);
+        checkedInRow_.push_back(c.column);
     }
+    // In column order, as their diagnostics are told.
+    const std::vector<uint16_t>* checked = &plan_.checked;
+    if (!checkedInRow_.empty()) {
+        checkedInRow_.insert(checkedInRow_.end(), plan_.checked.begin(), plan_.checked.end());
+        std::sort(checkedInRow_.begin(), checkedInRow_.end());
+        checked = &checkedInRow_;
+    }
+    RETCODE rc = SQL_SUCCESS;
+    for (const uint16_t i : *checked)
+        rc = DeliverChecked(columns[i], row.Value(i), i, rc);
     for (size_t i = inResult; i < columns_.size(); ++i)
         if (columns_[i].buffer != nullptr)
             rc = Fail("S1002", "Kolonne " + std::to_string(i + 1) + " findes ikke i resultatet");
@@ -474,6 +514,7 @@ RETCODE TSQLiteStatementHandle::FreeStmt(uint16_t option) {
     case SQL_UNBIND:
         for (Column& column : columns_)
             column.buffer = nullptr;
+        plan_.made = false;
         return SQL_SUCCESS;
     case SQL_RESET_PARAMS:
         for (Param& param : params_)
@@ -529,6 +570,7 @@ RETCODE TSQLiteStatementHandle::BindCol(uint16_t column, int16_t cType, void* bu
     if (columns_.size() < column)
         columns_.resize(column);
     columns_[column - 1] = Column{cType, CKindOf(cType), buffer, bufferSize, indicator};
+    plan_.made = false;
     return SQL_SUCCESS;
 }
 

@@ -88,6 +88,25 @@ private:
         SqliteStatement statement;
     };
 
+    // The bound columns of the result by how their values are delivered, made again once a
+    // column is bound or unbound or the result's width changes, so that a row visits only its
+    // bound columns, a kind at a time.
+    // A bound column of a kind delivered at once, with what its delivery writes to.
+    struct PlannedColumn {
+        void* buffer;
+        SQLLEN* indicator;
+        SQLLEN bufferSize;
+        uint16_t column;
+    };
+    struct DeliveryPlan {
+        std::vector<PlannedColumn> longs;
+        std::vector<PlannedColumn> doubles;
+        std::vector<PlannedColumn> texts;
+        std::vector<uint16_t> checked; // every other kind
+        size_t width = 0;
+        bool made = false;
+    };
+
     void CloseCursor();
     // Ends the stepping of the result and resets the statement.
     void LetGo();
@@ -98,6 +117,7 @@ private:
     // Copies a row's cells into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a text cut
     // to its buffer) or SQL_ERROR.
     RETCODE DeliverRow(SqliteRow row);
+    void PlanDelivery(size_t inResult);
     // One value into its bound column, every pair of types checked; answers rc or what replaces it.
     RETCODE DeliverChecked(const Column& c, const SqliteColumnValue& value, int column, RETCODE rc);
 
@@ -106,6 +126,9 @@ private:
     SqliteStatement* current_ = nullptr;
     std::vector<Param> params_;
     std::vector<Column> columns_;
+    DeliveryPlan plan_;
+    // The columns of the row being delivered that take the checked way.
+    std::vector<uint16_t> checkedInRow_;
     bool cursorOpen_ = false;
     // The rows come from the statement as they are fetched; rowPending_: the one stepped at
     // execute is not fetched yet.
