@@ -25,6 +25,7 @@
 #include "datalayer/catalogue/missing_column_value.h"
 #include "datalayer/general/date_records.h"
 #include "datalayer/general/missing_values.h"
+#include "platform/ascii_text.h"
 #include "platform/code_page.h"
 
 namespace kv::bench {
@@ -111,13 +112,6 @@ inline TTimeStampRec ParseTimestamp(const unsigned char* t, int length) {
     return s;
 }
 
-inline bool IsAscii(const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return false;
-    return true;
-}
-
 template <class T> void Put(char* field, const T& value) {
     std::memcpy(field, &value, sizeof value);
 }
@@ -176,7 +170,7 @@ public:
                 if (c.Trim == TTrimKind::Trimmed)
                     while (length > 0 && field[length - 1] == ' ')
                         --length;
-                if (IsAscii(field, length)) {
+                if (IsAscii(std::string_view(field, length))) {
                     sqlite3_bind_text(stmt_, p, field, static_cast<int>(length), SQLITE_STATIC);
                 } else {
                     texts_[i] = Cp1252ToUtf8(std::string_view(field, length));
@@ -238,7 +232,7 @@ inline void ReadRecord(sqlite3_stmt* stmt, const TTableLayout& layout, void* rec
                 break;
             std::string_view value(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
             std::string converted;
-            if (!IsAscii(value.data(), value.size())) {
+            if (!IsAscii(value)) {
                 converted = Utf8ToCp1252(value);
                 value = converted;
             }

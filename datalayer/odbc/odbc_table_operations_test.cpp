@@ -312,10 +312,13 @@ TEST_F(TableOperations, NullsReadAsMissingValueMarkers) {
 TEST_F(TableOperations, TextsReadBackWithoutTrailingBlanksAndCutToTheirField) {
     Create(M_BMKUNDER);
     Exec("insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN, BMK_EFTERNAVN) values (1, '  Ib  ', '   ')");
-    if (!Postgres()) // SQLite keeps what another program wrote into char(3), however long
+    if (!Postgres()) { // SQLite keeps what another program wrote into char(3), however long
         Exec("insert into M_BMKUNDER (BMK_ID, BMK_REDIGERETAF) values (2, 'ÆØÅæøå')");
+        // and a zero byte inside a text, which ends it
+        Exec("insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN) values (3, cast(x'4962006200' as text))");
+    }
     const std::vector<Record> rows = SelectAll(M_BMKUNDER, "WHERE BMK_ID > 0 ORDER BY BMK_ID");
-    ASSERT_EQ(rows.size(), Postgres() ? 1u : 2u);
+    ASSERT_EQ(rows.size(), Postgres() ? 1u : 3u);
     const auto& first = *reinterpret_cast<const gen6::TRec_M_BMKUNDER*>(rows[0].data());
     EXPECT_STREQ(first.BMK_FORNAVN, "  Ib");
     EXPECT_STREQ(first.BMK_EFTERNAVN, "");
@@ -323,6 +326,10 @@ TEST_F(TableOperations, TextsReadBackWithoutTrailingBlanksAndCutToTheirField) {
         const auto& second = *reinterpret_cast<const gen6::TRec_M_BMKUNDER*>(rows[1].data());
         EXPECT_STREQ(second.BMK_REDIGERETAF, "\xC6\xD8\xC5");
         EXPECT_EQ(second.BMK_ID, 2) << "the columns after it are intact";
+        const auto& third = *reinterpret_cast<const gen6::TRec_M_BMKUNDER*>(rows[2].data());
+        std::string ib(sizeof third.BMK_FORNAVN, '\0');
+        ib.replace(0, 2, "Ib");
+        EXPECT_EQ(std::string(third.BMK_FORNAVN, sizeof third.BMK_FORNAVN), ib);
     }
 }
 

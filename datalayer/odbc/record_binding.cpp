@@ -13,6 +13,7 @@
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/sql_literal.h"
+#include "platform/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/few_bytes_copy.h"
 
@@ -36,11 +37,17 @@ size_t TextCapacity(const TColumnDesc& c) {
 // Room for a number or a date as the driver writes it; a longer text is no such value.
 constexpr size_t ValueTextCapacity = 64;
 
-bool IsAscii(std::string_view text) {
-    for (char ch : text)
-        if (static_cast<unsigned char>(ch) >= 0x80)
-            return false;
-    return true;
+// A fetched text up to its terminator, which lies at the length the driver told when that fits,
+// or before it where the text holds a zero byte of its own. A short one is looked through here:
+// most are a flag's one character, and a call costs more than the look.
+std::string_view StagedText(const char* staged, SQLLEN indicator, size_t capacity) {
+    constexpr SQLLEN Short = 16;
+    if (indicator < 0 || indicator > Short || indicator >= static_cast<SQLLEN>(capacity))
+        return {staged, strnlen(staged, capacity)};
+    size_t length = 0;
+    while (length < static_cast<size_t>(indicator) && staged[length] != 0)
+        ++length;
+    return {staged, length};
 }
 
 } // namespace
@@ -224,8 +231,8 @@ TDeliveryFault TRecordBinding::DeliverRow() {
         const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity);
         // A single character kept as stored loses a lone blank too: PostgreSQL's char(1) gives
         // an empty one back as a blank, and every DBMS must read the same.
-        const TTextDelivery what = DeliverText(std::string_view(staged, strnlen(staged, capacity)), driverCut,
-                                               c.Size - 1, field, c.Trim != TTrimKind::NotText);
+        const TTextDelivery what = DeliverText(StagedText(staged, indicator, capacity), driverCut, c.Size - 1,
+                                               field, c.Trim != TTrimKind::NotText);
         // The text came without trailing blanks; only a cut can leave some behind it.
         if (what.Cut && c.Trim == TTrimKind::Trimmed)
             TrimCharField(field, static_cast<int32_t>(c.Size));

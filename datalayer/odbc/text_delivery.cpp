@@ -4,17 +4,13 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/few_bytes_copy.h"
 
 namespace kv {
 
 namespace {
-
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-}
 
 // A text the driver cut at the end of its buffer may end inside a character: drop that part.
 std::string_view WithoutBrokenTail(std::string_view text) {
