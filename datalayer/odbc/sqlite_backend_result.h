@@ -23,7 +23,8 @@ public:
 
     // Forgets the rows. A large result's memory is kept for the thread's next large result
     // rather than given back: memory fresh from the system costs more to fill than the rows take
-    // to read. The thread keeps one result's worth, the largest since, up to a limit.
+    // to read. The thread keeps one result's worth, the largest since; above a limit, the system
+    // may take it back whenever it runs short of memory.
     void Clear();
     // Appends the statement's current row of columns values.
     void AppendRow(const SqliteStatement& statement, int columns);
@@ -59,6 +60,9 @@ public:
         void Empty();
         // Down to what a result of a few rows needs.
         void Shrink();
+        // The memory of the rows in the first blocksUsed blocks, and of their starts and texts,
+        // offered to the system (platform/pages_offered.h).
+        void OfferUsedToSystem(size_t blocksUsed) const;
     };
 
 private:

@@ -88,9 +88,6 @@ private:
         SqliteStatement statement;
     };
 
-    // The bound columns of the result by how their values are delivered, made again once a
-    // column is bound or unbound or the result's width changes, so that a row visits only its
-    // bound columns, a kind at a time.
     // A bound column of a kind delivered at once, with what its delivery writes to.
     struct PlannedColumn {
         void* buffer;
@@ -98,6 +95,9 @@ private:
         SQLLEN bufferSize;
         uint16_t column;
     };
+    // The bound columns of the result by how their values are delivered, made again once a
+    // column is bound or unbound or the result's width changes, so that a row visits only its
+    // bound columns, a kind at a time.
     struct DeliveryPlan {
         std::vector<PlannedColumn> longs;
         std::vector<PlannedColumn> doubles;
