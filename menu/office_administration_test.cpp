@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -13,13 +15,18 @@
 #include <vector>
 
 #include "datalayer/general/program_switches.h"
+#include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_label.h"
+#include "framework/forms/kv_message_box.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/setups/installed_setups_test_support.h"
+#include "framework/testing/boxes_answered.h"
 #include "framework/testing/when_shown.h"
 #include "framework/testing/window_cases.h"
+#include "datalayer/odbc/sql_literal.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/member_details.h"
 #include "menu/member_list.h"
@@ -63,8 +70,23 @@ protected:
         Trigger("mmnuHovedmenuAdministration");
     }
 
+    // The member's row as the menu database holds it; an empty row when there is none.
+    TRec_MENUDB_MEDLEM StoredMember(const std::string& number) {
+        ODBCdbCl db("menudb", "admin", "", ODBCLayer());
+        TRec_MENUDB_MEDLEM row{};
+        EXPECT_TRUE(db.Succeeded());
+        ODBCSTMT(db).SQLSelect(MENUDB_MEDLEM, &row, " WHERE MED_MEDLEMNUMMER = " + SQLQuote(number));
+        return row;
+    }
+
     kvtest::InstalledSetups setups_;
 };
+
+// The name of the widget that has the focus.
+std::string FocusName() {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused->objectName().toStdString() : "(none)";
+}
 
 // The point in the middle of the grid's cell in the given column of the row showing member number.
 QPoint CellOf(TTMedlemliste& list, const char* number, int col) {
@@ -101,6 +123,43 @@ TEST_F(OfficeAdministration, ADoubleClickOnAMemberRowOpensTheMembersDetailsOnce)
     });
     FromStartDialog("btnMedlem");
     EXPECT_EQ(shown, std::vector<std::string>{"Enggården"});
+}
+
+// A member created from the member list as the user types it: the number, then the postcode and
+// the town after a Tab, and OK. A pasted postcode of five digits is refused with a box; after it the
+// focus is back in the postcode, so that the next digits typed correct it and the number stays.
+TEST_F(OfficeAdministration, AnyPostcodeIsNormalAndAfterARefusalTheFocusIsBackInThePostcode) {
+    const kvtest::BoxesAnswered boxes;
+    kvtest::Inside("TTMedlemliste", [&](QWidget* list) {
+        kvtest::WhenShown("TMedlemsdetaljer", [&](QWidget* window) {
+            auto& details = *static_cast<TMedlemsdetaljer*>(window);
+            QTest::keyClicks(QApplication::focusWidget(), "3003");
+            auto* postcode = details.findChild<TKvInteger*>("ftPOSTNR");
+            QTest::mouseClick(postcode, Qt::LeftButton);
+            QTest::keyClicks(postcode, "8000");
+            QTest::keyClick(postcode, Qt::Key_Tab);
+            EXPECT_EQ(FocusName(), "ftBY") << "no box: on to the town";
+            QTest::keyClicks(QApplication::focusWidget(), "Aarhus C");
+
+            QTest::mouseClick(postcode, Qt::LeftButton);
+            QApplication::clipboard()->setText(QStringLiteral("12345"));
+            QTest::keyClick(postcode, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(postcode, Qt::Key_Tab);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 5000));
+            EXPECT_EQ(FocusName(), "ftPOSTNR");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), "8200");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::mouseClick(details.OkButton(), Qt::LeftButton);
+        });
+        Click(list, "btnOpret");
+    });
+    FromStartDialog("btnMedlem");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Tallet er uden for det tilladte værdiområde"});
+    const TRec_MENUDB_MEDLEM stored = StoredMember("3003");
+    EXPECT_STREQ(stored.MED_MEDLEMNUMMER, "3003");
+    EXPECT_EQ(stored.MED_POSTNR, 8200);
+    EXPECT_STREQ(stored.MED_BY, "Aarhus C");
 }
 
 } // namespace

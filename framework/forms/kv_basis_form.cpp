@@ -816,6 +816,9 @@ KvParam TKvBasisForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         UpdateDefault();
         return 0;
     case KV_CONTROLFOCUSED:
+        // The active control follows the focus, so that the form, active again after a box or
+        // another window, gives the focus back to where the user was.
+        activeControl_ = FromParam<QWidget>(lParam);
         ControlFocused(FromParam<QWidget>(lParam));
         return 0;
     case KV_SETUPLOADED:

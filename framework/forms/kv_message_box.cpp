@@ -178,19 +178,26 @@ int KvMessageDlg(const std::string& caption, const std::string& text, int boxTyp
     FlushRecorder();
     if (IsBatchMode())
         return BatchAnswer(caption, text, boxType);
-    const QPointer<QWidget> focused = CurrentControl();
-    const bool focusDone = FocusDone();
+    const TFocusAroundBox focus;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto box = std::make_unique<TKvMessageBox>(caption, boxType, text);
     QApplication::restoreOverrideCursor();
     int result = box->ShowModal();
     if (boxType == kbInformationOnce || boxType == kbWarningOnce)
         result = box->chkOption->Checked() ? 1 : 0;
-    box.reset();
-    SetFocusDone(focusDone);
-    if (focused != nullptr)
-        CSetFocus(focused, true);
     return result;
+}
+
+TFocusAroundBox::TFocusAroundBox() : focused_(CurrentControl()), focusDone_(FocusDone()) {}
+
+TFocusAroundBox::~TFocusAroundBox() {
+    SetFocusDone(focusDone_);
+    if (focused_ == nullptr)
+        return;
+    // No window manager need give the activation back to the window the box came from.
+    if (QWidget* window = focused_->window(); window->isVisible() && !window->isActiveWindow())
+        window->activateWindow();
+    CSetFocus(focused_, true);
 }
 
 void KvInformation(const std::string& text) {
