@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QListWidget>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +161,53 @@ TEST_F(OfficeAdministration, AnyPostcodeIsNormalAndAfterARefusalTheFocusIsBackIn
     EXPECT_STREQ(stored.MED_MEDLEMNUMMER, "3003");
     EXPECT_EQ(stored.MED_POSTNR, 8200);
     EXPECT_STREQ(stored.MED_BY, "Aarhus C");
+}
+
+// Each question before something is deleted for good has the focus on "Nej": a Space or a Return
+// given it without reading deletes nothing. The member, the user and the lock are each asked once.
+TEST_F(OfficeAdministration, TheQuestionsBeforeADeletionAreAnsweredNejByReturnAndBySpace) {
+    ASSERT_NO_FATAL_FAILURE(AddUser("ABC", "Anne Bech", "E", "1001"));
+    ASSERT_NO_FATAL_FAILURE(SetSetup("superbruger", "J"));
+    const std::size_t locksBefore = Locks().size();
+    ASSERT_GE(locksBefore, 1u) << "the user's own sign-on lock";
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"medlem", [this] {
+             kvtest::Inside("TTMedlemliste", [](QWidget* window) {
+                 CellOf(*static_cast<TTMedlemliste*>(window), "2002", 0);
+                 Click(window, "btnSlet");
+             });
+             FromStartDialog("btnMedlem");
+         }},
+        {"bruger", [this] {
+             kvtest::Inside("TTBrugerListe", [](QWidget* window) {
+                 auto* list = window->findChild<QListWidget*>("lbbruger");
+                 const QList<QListWidgetItem*> abc = list->findItems("ABC", Qt::MatchExactly);
+                 ASSERT_EQ(abc.size(), 1);
+                 list->setCurrentItem(abc.front());
+                 Click(window, "btnSlet");
+             });
+             FromStartDialog("btnBruger");
+         }},
+        {"laas", [this] {
+             kvtest::Inside("TTAdgangliste", [](QWidget* window) { Click(window, "btnSlet"); });
+             FromStartDialog("btnadgang");
+         }},
+    };
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (key == Qt::Key_Space ? " Space" : " Return"));
+            const kvtest::BoxesAnswered boxes(key);
+            c.open();
+            ASSERT_EQ(boxes.FocusedButtons().size(), 1u) << "one question, answered Nej";
+            EXPECT_EQ(boxes.FocusedButtons().front(), "Nej") << boxes.Texts().front();
+        }
+    EXPECT_STREQ(StoredMember("2002").MED_NAVN, "Engg\xE5rden");
+    EXPECT_TRUE(fs::exists(UserFile("ABC")));
+    EXPECT_EQ(Locks().size(), locksBefore);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ std::string BoxCaption(int boxType) {
 }
 
 TKvMessageBox::TKvMessageBox(const std::string& caption, int boxType, const std::string& text)
-    : TKvModalPopupDialog(nullptr) {
+    : TKvModalPopupDialog(nullptr), boxType_(boxType) {
     setObjectName(QStringLiteral("KvMessageBox"));
     SetBorderStyle(bsDialog);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -161,6 +161,14 @@ TKvMessageBox::TKvMessageBox(const std::string& caption, int boxType, const std:
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
+}
+
+// A question starts on "Nej", its default: a Space given it without reading answers Nej, as Enter
+// and Escape do.
+void TKvMessageBox::Activated(bool active, bool first) {
+    TKvModalPopupDialog::Activated(active, first);
+    if (first && boxType_ == kbQuestion)
+        SetActiveControl(CanBut);
 }
 
 bool TKvMessageBox::SystemClose() {

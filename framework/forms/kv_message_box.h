@@ -46,8 +46,12 @@ public:
     bool NoScrollBars() override { return false; }
 
 protected:
+    void Activated(bool active, bool first) override;
     // The title bar's close answers as Nej where the box has it, else as its only button.
     bool SystemClose() override;
+
+private:
+    const int boxType_;
 };
 
 // Kept around a box's modal show: the control that has the framework focus and the focus flag,

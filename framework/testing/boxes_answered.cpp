@@ -25,7 +25,10 @@ void BoxesAnswered::AnswerTheActiveBox() {
     texts_.push_back(text->Caption().toStdString());
     QWidget* focused = QApplication::focusWidget();
     const auto* button = qobject_cast<kv::TKvButton*>(focused);
-    focusedButtons_.push_back(button != nullptr ? button->Caption().toStdString() : std::string());
+    // The caption as shown: its access key's "&" left out.
+    QString caption = button != nullptr ? button->Caption() : QString();
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    focusedButtons_.push_back(caption.toStdString());
     QTest::keyClick(focused != nullptr && focused->window() == box ? focused : box, key_);
 }
 

@@ -21,7 +21,8 @@ public:
 
     // The texts of the boxes answered, in order.
     const std::vector<std::string>& Texts() const { return texts_; }
-    // The caption of the button that had the focus when each box was answered.
+    // The caption (without its access key's "&") of the button that had the focus when each box
+    // was answered; empty when no button had it.
     const std::vector<std::string>& FocusedButtons() const { return focusedButtons_; }
 
 private:
