@@ -21,10 +21,13 @@
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_label.h"
+#include "framework/controls/kv_list_box.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/setups/installed_setups_test_support.h"
+#include "framework/setups/setup_dialog.h"
 #include "framework/testing/boxes_answered.h"
+#include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/when_shown.h"
 #include "framework/testing/window_cases.h"
 #include "datalayer/odbc/sql_literal.h"
@@ -33,6 +36,7 @@
 #include "menu/member_list.h"
 #include "menu/menu_window_fixture.h"
 #include "menu/start_popup.h"
+#include "platform/code_page.h"
 
 namespace kv::menutest {
 namespace {
@@ -208,6 +212,57 @@ TEST_F(OfficeAdministration, TheQuestionsBeforeADeletionAreAnsweredNejByReturnAn
     EXPECT_STREQ(StoredMember("2002").MED_NAVN, "Engg\xE5rden");
     EXPECT_TRUE(fs::exists(UserFile("ABC")));
     EXPECT_EQ(Locks().size(), locksBefore);
+}
+
+// A setup saved under a name in the member list or the lock list is the signed-on user's: it is in
+// the user's own settings file after Afslut, and the next start offers it under "Vælg...".
+TEST_F(OfficeAdministration, ANamedSetupIsTheSignedOnUsersAndIsOfferedAfterTheNextStart) {
+    struct List {
+        const char* className;
+        const char* button;
+        const char* setup;
+    };
+    const List lists[] = {{"TTMedlemliste", "btnMedlem", "Kun navne"}, {"TTAdgangliste", "btnadgang", "Mine låse"}};
+    const auto inListSetup = [this](const List& list, const char* item, std::function<void(TSetupDialog&)> act) {
+        kvtest::Inside(list.className, [item, act = std::move(act)](QWidget* window) {
+            kvtest::WhenShown("TSetupDialog", [&act](QWidget* dialog) { act(*static_cast<TSetupDialog*>(dialog)); });
+            QAction* action = window->findChild<QAction*>(item);
+            ASSERT_NE(action, nullptr) << item;
+            action->trigger();
+        });
+        FromStartDialog(list.button);
+    };
+    for (const List& list : lists)
+        inListSetup(list, "Gemsom1", [&list](TSetupDialog& dialog) {
+            QTest::keyClicks(dialog.ftName, QString::fromUtf8(list.setup));
+            QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        });
+    Trigger("mmnuHovedmenuAfslut");
+    ASSERT_TRUE(kvtest::ExitPending()) << "Afslut ends the menu";
+    menu_.reset();
+    { const kvtest::PendingExitReset ended; } // the program's end, before the next start
+    std::vector<std::pair<std::string, std::string>> stored;
+    WithFile(UserFile("DEM"), [&](ODBCdbCl& db) {
+        TRec_OPSDB_OPSAET row{};
+        ODBCSTMT(db).SQLSelectEach(OPSDB_OPSAET, &row, " WHERE OPS_LOBENR = 1 ORDER BY OPS_NAVN", [&] {
+            stored.emplace_back(row.OPS_BRUGER, Cp1252ToUtf8(row.OPS_NAVN));
+            return true;
+        });
+    });
+    EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{{"DEM", "Kun navne"}, {"DEM", "Mine låse"}}));
+
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    menu_->SetAdminDialogs(MenuAdminDialogs());
+    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; })) << "signed on again";
+    for (const List& list : lists) {
+        std::vector<std::string> offered;
+        inListSetup(list, "Vlg1", [&offered](TSetupDialog& dialog) {
+            for (int i = 0; i < dialog.lbOpsaetninger->count(); ++i)
+                offered.push_back(dialog.lbOpsaetninger->item(i)->text().toStdString());
+            QTest::mouseClick(dialog.btnAnnuller, Qt::LeftButton);
+        });
+        EXPECT_EQ(offered, std::vector<std::string>{list.setup}) << list.className;
+    }
 }
 
 } // namespace
