@@ -6,75 +6,36 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QListWidget>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "datalayer/general/program_switches.h"
-#include "framework/controls/focus_machinery.h"
+#include "datalayer/odbc/sql_literal.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_integer_max.h"
-#include "framework/controls/kv_label.h"
 #include "framework/controls/kv_list_box.h"
-#include "framework/forms/kv_message_box.h"
 #include "framework/grids/kv_table_grid.h"
-#include "framework/setups/installed_setups_test_support.h"
 #include "framework/setups/setup_dialog.h"
 #include "framework/testing/boxes_answered.h"
 #include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/when_shown.h"
 #include "framework/testing/window_cases.h"
-#include "datalayer/odbc/sql_literal.h"
-#include "menu/admin_dialog_set.h"
 #include "menu/member_details.h"
 #include "menu/member_list.h"
-#include "menu/menu_window_fixture.h"
-#include "menu/start_popup.h"
+#include "menu/menu_administration_fixture.h"
 #include "platform/code_page.h"
 
 namespace kv::menutest {
 namespace {
 
-class OfficeAdministration : public MenuWindow {
+class OfficeAdministration : public MenuAdministration {
 protected:
-    void SetUp() override {
-        MenuWindow::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(SetSetup("sletmedlem", "J"));
-        ASSERT_NO_FATAL_FAILURE(SetSetup("opretmedlem", "J"));
-        ASSERT_NO_FATAL_FAILURE(AddMember("2002", "Engg\xE5rden"));
-        ASSERT_NO_FATAL_FAILURE(StartMenu());
-        menu_->SetAdminDialogs(MenuAdminDialogs());
-        ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; })) << "signed on";
-        ResetProgramSwitches();
-        InitProgramSwitches({});
-    }
-
-    void Trigger(const char* item) {
-        QAction* action = menu_->MainMenu()->findChild<QAction*>(item);
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-    }
-
-    static void Click(QWidget* window, const char* button) {
-        auto* found = window->findChild<TKvButton*>(button);
-        ASSERT_NE(found, nullptr) << button;
-        ASSERT_TRUE(found->isEnabled()) << button;
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
-
-    void FromStartDialog(const char* button) {
-        kvtest::Inside("TStart_Popup", [button](QWidget* dialog) { Click(dialog, button); });
-        Trigger("mmnuHovedmenuAdministration");
-    }
-
     // The member's row as the menu database holds it; an empty row when there is none.
     TRec_MENUDB_MEDLEM StoredMember(const std::string& number) {
         ODBCdbCl db("menudb", "admin", "", ODBCLayer());
@@ -83,8 +44,6 @@ protected:
         ODBCSTMT(db).SQLSelect(MENUDB_MEDLEM, &row, " WHERE MED_MEDLEMNUMMER = " + SQLQuote(number));
         return row;
     }
-
-    kvtest::InstalledSetups setups_;
 };
 
 // The name of the widget that has the focus.
@@ -251,9 +210,7 @@ TEST_F(OfficeAdministration, ANamedSetupIsTheSignedOnUsersAndIsOfferedAfterTheNe
     });
     EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{{"DEM", "Kun navne"}, {"DEM", "Mine låse"}}));
 
-    ASSERT_NO_FATAL_FAILURE(StartMenu());
-    menu_->SetAdminDialogs(MenuAdminDialogs());
-    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; })) << "signed on again";
+    ASSERT_NO_FATAL_FAILURE(StartSignedOn());
     for (const List& list : lists) {
         std::vector<std::string> offered;
         inListSetup(list, "Vlg1", [&offered](TSetupDialog& dialog) {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPointer>
-#include <QScreen>
 
 #include <iostream>
 #include <memory>
@@ -156,11 +155,8 @@ TKvMessageBox::TKvMessageBox(const std::string& caption, int boxType, const std:
         OkBut->move((width() - w) / 2, y);
         break;
     }
+    // Centred on the screen as every dialog is.
     resize(width(), y + h + 12);
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
 }
 
 // A question starts on "Nej", its default: a Space given it without reading answers Nej, as Enter
