@@ -29,7 +29,10 @@
 #include "menu/member_details.h"
 #include "menu/member_list.h"
 #include "menu/menu_administration_fixture.h"
+#include "framework/controls/focus_machinery.h"
 #include "platform/code_page.h"
+#include "platform/ini_file.h"
+#include "platform/registry.h"
 
 namespace kv::menutest {
 namespace {
@@ -219,6 +222,53 @@ TEST_F(OfficeAdministration, ANamedSetupIsTheSignedOnUsersAndIsOfferedAfterTheNe
             QTest::mouseClick(dialog.btnAnnuller, Qt::LeftButton);
         });
         EXPECT_EQ(offered, std::vector<std::string>{list.setup}) << list.className;
+    }
+}
+
+// The installation on the default base folder "C:\KorvaneW\", the home's KorvaneW, as a fresh
+// install and "make run" have it: the suite's paths are written the suite's way.
+class OnTheDefaultBaseFolder : public OfficeAdministration {
+protected:
+    void BeforeTheMenuStarts() override {
+        fs::create_directory_symlink(base_, root_ / "home" / "KorvaneW");
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey).WriteString("BaseDirectory", "C:\\KorvaneW\\"));
+        SuiteProgram program;
+        program.fileName = "menu";
+        program.arguments = {"-C"};
+        ResetSuiteConfig();
+        SetUpSuiteConfig(program);
+        ASSERT_EQ(SuiteConfig().GetConfigDir(), "C:\\KorvaneW\\");
+    }
+};
+
+// A module's Opsætning → Bruger, Niveau and Medlem ask the menu through the menu call: the menu
+// opens its start dialog with the focus the item asks for, and the user chosen goes into the
+// module's answer file.
+TEST_F(OnTheDefaultBaseFolder, AModulesSetupItemsOpenTheStartDialogWithTheirFocus) {
+    menu_->SetApplicationActiveCheck([] { return true; });
+    const fs::path answer = base_ / "evledger.RSP";
+    const std::pair<int, const char*> items[] = {{1, "cmbBruger"}, {2, "rbMedlemsniveau"}, {3, "cmbMedlem"}};
+    for (const auto& [mode, control] : items) {
+        SCOPED_TRACE(mode);
+        std::string focused;
+        kvtest::WhenShown("TStart_Popup", [&focused](QWidget* dialog) {
+            focused = CurrentControl() != nullptr ? CurrentControl()->objectName().toStdString() : "(none)";
+            QTest::keyClick(dialog, Qt::Key_Escape); // Luk, the cancel button
+        }, std::chrono::milliseconds(Limit));
+        // The demonstration module asks as soon as it has started.
+        SetEnv("KORVANE_KVMODUL_OPTION", "popup " + std::to_string(mode));
+        fs::remove(answer);
+        QAction* module = menu_->FindMainMenu(5);
+        ASSERT_TRUE(module != nullptr && module->menu() != nullptr && !module->menu()->actions().empty());
+        module->menu()->actions().front()->trigger();
+        ASSERT_TRUE(RunUntil([&] { return !focused.empty(); })) << "the start dialog opens";
+        EXPECT_EQ(focused, control);
+        ASSERT_TRUE(RunUntil([&] { return fs::exists(answer); })) << "the answer file";
+        EXPECT_EQ(TIniFile(answer).ReadString("BRUGER", "initialer", ""), "DEM");
+        const TModule* running = menu_->ModuleManager()->Find("evledger");
+        ASSERT_NE(running, nullptr);
+        menu_->ModuleManager()->CloseAllModules();
+        ASSERT_TRUE(RunUntil([&] { return running->MState == 0; })) << "the module closed";
     }
 }
 
