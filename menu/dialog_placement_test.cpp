@@ -55,8 +55,11 @@ TEST_P(DialogPlacement, EveryDialogOpensCentredAndWhollyOnTheScreen) {
     EXPECT_EQ(checked, static_cast<int>(WindowCases().size()) - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextSizes, DialogPlacement, ::testing::Values(100, 125),
-                         [](const ::testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
+std::string TextSizeName(const ::testing::TestParamInfo<int>& size) {
+    return "At" + std::to_string(size.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, DialogPlacement, ::testing::Values(100, 125), TextSizeName);
 
 } // namespace
 } // namespace kv::menutest

@@ -21,8 +21,10 @@
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_list_box.h"
 #include "framework/grids/kv_table_grid.h"
+#include "framework/forms/help_viewer.h"
 #include "framework/setups/setup_dialog.h"
 #include "framework/testing/boxes_answered.h"
+#include "framework/testing/layout_check.h"
 #include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/when_shown.h"
 #include "framework/testing/window_cases.h"
@@ -222,6 +224,68 @@ TEST_F(OfficeAdministration, ANamedSetupIsTheSignedOnUsersAndIsOfferedAfterTheNe
             QTest::mouseClick(dialog.btnAnnuller, Qt::LeftButton);
         });
         EXPECT_EQ(offered, std::vector<std::string>{list.setup}) << list.className;
+    }
+}
+
+// Help asked for in a modal dialog (Brugere... → Opret → Hjælp) comes up above the dialog and takes
+// the keyboard; without a page it names in words what it was asked about. It stays when the
+// dialog is closed.
+TEST_F(OfficeAdministration, HelpFromAModalDialogIsAboveItTakesInputAndNamesItsTopic) {
+    fs::remove(SuiteConfig().GetModuleDir("menu") + "HELP/menu/index.html"); // no page at all
+    std::string shown;
+    bool active = false;
+    bool typedInto = false;
+    kvtest::Inside("TTBrugerListe", [&](QWidget* list) {
+        kvtest::WhenShown("TBruger_MP_Rediger", [&](QWidget* edit) {
+            Click(edit, "KvHelp");
+            ASSERT_TRUE(QTest::qWaitFor([] { return HelpWindow() != nullptr && HelpWindow()->isActiveWindow(); }, 5000));
+            active = true;
+            shown = HelpWindow()->toPlainText().toStdString();
+            // A key the window system delivers: a window a modal dialog blocks never sees it.
+            QTest::keyClick(HelpWindow()->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            typedInto = HelpWindow()->textCursor().hasSelection();
+            Click(edit, "btnAnnuler");
+        });
+        Click(list, "btnOpret");
+    });
+    FromStartDialog("btnBruger");
+    EXPECT_TRUE(active) << "the help window is the active one";
+    EXPECT_TRUE(typedInto) << "and takes the keyboard";
+    EXPECT_EQ(shown, "Ingen hjælp til \"Redigér Bruger\".\nHjælpesiderne følger ikke med systemet.");
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_TRUE(HelpWindow()->isVisible()) << "the help stays when the dialog is closed";
+    EXPECT_TRUE(HelpWindow()->isWindow());
+    HelpWindow()->close();
+}
+
+// No help pages come with the system: Indhold, "Søg efter hjælp om..." and a dialog's Hjælp each
+// say in words what was asked about, and that the pages are not included.
+TEST_F(OfficeAdministration, WithoutHelpPagesEachHelpCommandSaysWhatItWasAskedAbout) {
+    fs::remove_all(SuiteConfig().GetModuleDir("menu") + "HELP");
+    const std::string notIncluded = "\nHjælpesiderne følger ikke med systemet.";
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"contents", [this] { Trigger("mmnuHjaelpIndhold"); }, "Ingen hjælp til \"Korvane - MENU\"." + notIncluded},
+        {"finder", [this] { Trigger("mmnuHjaelpSoeg"); }, "Ingen hjælp til \"Korvane - MENU\"." + notIncluded},
+        {"start_dialog", [this] {
+             kvtest::Inside("TStart_Popup", [](QWidget* dialog) { Click(dialog, "KvHelp"); });
+             Trigger("mmnuHovedmenuAdministration");
+         },
+         "Ingen hjælp til \"Administration\"." + notIncluded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->isActiveWindow(); }, 5000));
+        c.ask();
+        ASSERT_NE(HelpWindow(), nullptr);
+        EXPECT_EQ(HelpWindow()->toPlainText().toStdString(), c.expected);
+        kvtest::SaveCheckedPicture(HelpWindow(), KV_MENU_RENDER_DIR, std::string("no_help_") + c.what + ".png");
+        HelpWindow()->close();
     }
 }
 

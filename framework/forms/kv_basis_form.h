@@ -188,6 +188,8 @@ public:
     void ShowHelp();
     // Help for the widget under a help request (F1): the first context up its parents.
     void HelpRequest(QWidget* widget);
+    // What a help request on the control is about, in words.
+    std::string TopicOf(const QWidget* control) const;
     QColor BackgroundColor();
 
     // The module's global variables; only the host main form's registry is used.
