@@ -147,8 +147,12 @@ private:
     // keepTotalsWithoutLines: a stored Kons row of a period without any lines stays as it is.
     void Store(bool keepTotalsWithoutLines = false);
     // Lines left open on another period than the session's are read again on the current one, so
-    // that opening or recomputing the totals never stores one period's lines as another's.
-    void LinesOfCurrentPeriod();
+    // that opening or recomputing the totals never stores one period's lines as another's; and so
+    // are lines read before the norm file was written, so that no total counts with norm rows the
+    // file no longer holds.
+    void LinesOfCurrentPeriodAndNorms();
+    // Where the session's norm file stands now; the empty stamp without one.
+    TDatabaseChangeStamp NormStamp() const;
     // The open lines are read again when the file was written since they were last read or
     // stored here (by another program, or a write that went past the area).
     void LinesAsTheFileStands();
@@ -180,6 +184,8 @@ private:
     std::map<int, TStoredByJob> storedByJob_;
     // Where the file stood when the open lines last showed it.
     TDatabaseChangeStamp linesRead_;
+    // Where the norm file stood when each dataset of lines last opened.
+    std::map<const TClientDataSet*, TDatabaseChangeStamp> normsRead_;
     // Where the file stood when the Kons dataset last opened to bring the totals up to date.
     TDatabaseChangeStamp konsRead_;
 

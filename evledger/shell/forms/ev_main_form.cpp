@@ -121,7 +121,9 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
         EvMainSettings s = ReadEvMainSettings(configIni_, startFile_);
         s.processMessages = [] { QCoreApplication::processEvents(); };
         s.lockWait = options_.LockWait;
-        return std::make_unique<TdmEvMain>(s);
+        auto dm = std::make_unique<TdmEvMain>(s);
+        Session.NormFile = &dm->dbEvNormer;
+        return dm;
     });
     app_.SetFactory(EvSlot::dmGrundoplysninger, [this](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
         TdmEvMain* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
