@@ -232,7 +232,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
         konsRead_ = db_.ChangeStamp();
         TJobRefreshes* job = session_.JobRefreshes;
         try {
-            LinesOfCurrentPeriodAndNorms();
+            LinesOfCurrentPeriod(true);
             LinesAsTheFileStands();
             // Totals with no lines behind them (an upgraded or hand-edited file) are all there is
             // of the period's figures: opening a page or printing never replaces them.
@@ -355,13 +355,13 @@ TDatabaseChangeStamp TRegistrationArea::NormStamp() const {
     return norms && norms->Connected() ? norms->ChangeStamp() : TDatabaseChangeStamp{};
 }
 
-void TRegistrationArea::LinesOfCurrentPeriodAndNorms() {
+void TRegistrationArea::LinesOfCurrentPeriod(bool andOfTheNormFile) {
     const TDatabaseChangeStamp norms = NormStamp();
     for (TClientDataSet* c : Lines()) {
         const TParam* period = c->Params.FindParam("par_per_id");
         const bool otherPeriod = period && !period->Value.IsNull() && period->Value.AsInt() != session_.CurrentPeriodId;
         // Opening reads the norm rows the lines count with (and the norm tables their look-ups use).
-        const bool otherNorms = !Editing(*c) && normsRead_[c] != norms;
+        const bool otherNorms = andOfTheNormFile && !storing_ && !Editing(*c) && normsRead_[c] != norms;
         if (c->Active() && (otherPeriod || otherNorms)) {
             c->Close(); // what was posted is stored first
             c->Open();
@@ -383,7 +383,7 @@ void TRegistrationArea::LinesAsTheFileStands() {
 }
 
 void TRegistrationArea::RecomputeKons() {
-    LinesOfCurrentPeriodAndNorms();
+    LinesOfCurrentPeriod(true);
     std::vector<TClientDataSet*> all = Lines();
     all.push_back(&Kons.cds);
     for (TClientDataSet* c : all) {
@@ -499,6 +499,9 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
     if (storing_) {
         return;
     }
+    // The totals go into the session's period: they are computed from its lines, whichever
+    // period's lines were left open.
+    LinesOfCurrentPeriod(false);
     TFlag storing(storing_);
     const bool writeKons = !(KonsOnlyWhenOpen() && !Kons.cds.Active());
     // The lines this store reads first, and the totals it compares under the transaction, show

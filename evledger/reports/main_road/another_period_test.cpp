@@ -1,0 +1,136 @@
+// A period chosen, its pages opened, and the period left again: nothing of it reaches the rows of
+// the period chosen next. The demo farm's 2003 and 2004 in Evledger's main form, as the menu starts
+// it.
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "evledger/registration/pages/areal_page.h"
+#include "evledger/reports/main_road/evledger_main_road_fixture.h"
+#include "evledger/reports/main_road/evledger_on_demo_base_test_support.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/registration/frm_registrering.h"
+#include "framework/controls/kv_edit.h"
+#include "framework/testing/grid_user.h"
+#include "platform/dao/dao_database.h"
+#include "platform/dao/dao_query.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+using kvtest::GridUser;
+
+constexpr int AreaNode = 2, HerdNode = 6, BoughtManureNode = 12, SoldManureNode = 23, ReferenceNode = 24;
+
+class AnotherPeriod : public EvledgerOnDemoBase {
+protected:
+    void SetUp() override {
+        EvledgerOnDemoBase::SetUp();
+        fs::copy_file(PropertyFile(), fresh);
+        latest = form->Session.CurrentPeriodId;
+    }
+    // The program started again on the demo property as it was made.
+    void StartOnTheFreshProperty() {
+        const fs::path work = form->dmEvMain()->WorkPropertyDbName;
+        EndEvledger();
+        fs::remove(work);
+        fs::copy_file(fresh, PropertyFile(), fs::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+    }
+    // Alt+F7 / Alt+F8 on the registration page: the period before or after.
+    void OtherPeriod(bool next) {
+        DataPage();
+        const int before = form->Session.CurrentPeriodId;
+        QTest::keyClick(form, next ? Qt::Key_F8 : Qt::Key_F7, Qt::AltModifier);
+        GridUser::Settle();
+        ASSERT_NE(form->Session.CurrentPeriodId, before);
+    }
+    // A click into the edit, the text typed over what it holds, Tab.
+    static void TypeIntoEdit(QWidget* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        GridUser::Settle();
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+            line->selectAll();
+        }
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        GridUser::Settle();
+    }
+    // "Dyrket areal" of the area page typed; then the reference figures' page, as the page is left
+    // for it.
+    void TypeCultivatedAreaAndOpenTheReferenceFigures(const QString& hectares) {
+        ASSERT_NO_FATAL_FAILURE(ClickNode(AreaNode));
+        auto* area = qobject_cast<TfrmArealOgProduktion*>(DataPage()->Page().Form);
+        ASSERT_NE(area, nullptr);
+        TypeIntoEdit(area->Edit(TArealBalance::DyrketAreal), hectares);
+        ASSERT_NO_FATAL_FAILURE(ClickNode(ReferenceNode));
+    }
+    // The period's row of reference figures, every column.
+    std::string ReferenceRow(int period) {
+        TDAOQuery q;
+        q.SetDatabase(&Property());
+        q.SetSQL("SELECT * FROM tbl_reftal_kons WHERE f_rek_per_id = :p");
+        q.ParamByName("p").SetAsInteger(period);
+        q.Open();
+        std::string row;
+        for (int i = 0; !q.IsEmpty() && i < q.FieldCount(); ++i) {
+            row += q.Fields(i).FieldName() + "=" + q.Fields(i).AsString() + " ";
+        }
+        return row;
+    }
+
+    fs::path fresh = root / "Ev.MDB.frisk";
+    int latest = 0;
+};
+
+// 2003 shown, its pages of the herd and of the manure bought and sold opened or its accounts
+// printed, then 2004's cultivated area typed: 2004's reference row takes 2004's stable loss, animal
+// units and field losses, as when 2003 was never shown, and the farm and field figures 56 and 25.
+TEST_F(AnotherPeriod, TheReferenceFiguresComeFromTheLinesOfThePeriodTheyAreStoredIn) {
+    ASSERT_NO_FATAL_FAILURE(TypeCultivatedAreaAndOpenTheReferenceFigures("85"));
+    const std::string own = ReferenceRow(latest);
+    auto figure = [&](const std::string& column) {
+        return Query(Property(), "SELECT " + column + " FROM tbl_reftal_kons WHERE f_rek_per_id = :p1",
+                     {Variant::Int(latest)})
+            .AsInt();
+    };
+    EXPECT_EQ(figure("f_rek_n_oversk_bedr_kg_pr_ha"), 56);
+    EXPECT_EQ(figure("f_rek_n_oversk_mark_kg_pr_ha"), 25);
+
+    const struct {
+        const char* what;
+        std::function<void()> in2003;
+    } ways[] = {
+        {"its pages opened",
+         [&] {
+             for (int node : {HerdNode, BoughtManureNode, SoldManureNode}) {
+                 ASSERT_NO_FATAL_FAILURE(ClickNode(node));
+             }
+         }},
+        {"its accounts printed", [&] { PrintToPdf(*form, WholeAccounts(), root / "2003.pdf"); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        ASSERT_NO_FATAL_FAILURE(StartOnTheFreshProperty());
+        ASSERT_NO_FATAL_FAILURE(OtherPeriod(false));
+        ASSERT_NO_FATAL_FAILURE(way.in2003());
+        ASSERT_NO_FATAL_FAILURE(OtherPeriod(true));
+        ASSERT_EQ(form->Session.CurrentPeriodId, latest);
+        ASSERT_NO_FATAL_FAILURE(TypeCultivatedAreaAndOpenTheReferenceFigures("85"));
+        EXPECT_EQ(ReferenceRow(latest), own);
+        EXPECT_EQ(Errors(), "");
+    }
+}
+
+} // namespace
+} // namespace kv
