@@ -3,6 +3,7 @@
 // it.
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,11 @@
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/registration/frm_registrering.h"
+#include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_edit.h"
+#include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_rtf_edit.h"
+#include "framework/controls/kv_tree_view.h"
 #include "framework/testing/grid_user.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -30,6 +35,9 @@ namespace fs = std::filesystem;
 
 using kvtest::GridUser;
 
+// The text topic "Navn og adresse" and its column.
+constexpr int TopicNode = 1;
+constexpr const char* TopicColumn = "f_per_bem_gropl_navn_adr";
 constexpr int AreaNode = 2, HerdNode = 6, BoughtManureNode = 12, SoldManureNode = 23, ReferenceNode = 24;
 
 class AnotherPeriod : public EvledgerOnDemoBase {
@@ -54,6 +62,22 @@ protected:
         QTest::keyClick(form, next ? Qt::Key_F8 : Qt::Key_F7, Qt::AltModifier);
         GridUser::Settle();
         ASSERT_NE(form->Session.CurrentPeriodId, before);
+    }
+    // The registration page's text sub-page, as its tab shows it.
+    TfrmRegistreringTekst* TextPage() {
+        DataPage();
+        auto* registration = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+        if (!registration) {
+            return nullptr;
+        }
+        registration->nbRegistrering->SelectByKvIndex(2);
+        GridUser::Settle();
+        return registration->TextPage();
+    }
+    static void ClickItem(QTreeWidget& tree, QTreeWidgetItem* item) {
+        tree.scrollToItem(item);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+        GridUser::Settle();
     }
     // A click into the edit, the text typed over what it holds, Tab.
     static void TypeIntoEdit(QWidget* edit, const QString& text) {
@@ -128,6 +152,60 @@ TEST_F(AnotherPeriod, TheReferenceFiguresComeFromTheLinesOfThePeriodTheyAreStore
         ASSERT_EQ(form->Session.CurrentPeriodId, latest);
         ASSERT_NO_FATAL_FAILURE(TypeCultivatedAreaAndOpenTheReferenceFigures("85"));
         EXPECT_EQ(ReferenceRow(latest), own);
+        EXPECT_EQ(Errors(), "");
+    }
+}
+
+// The same topic of the text page shown before and after a change from 2004 to 2003, the period
+// changed on the text page or on the data page between: the page shows 2003's text, and what is
+// typed there is stored in 2003's row, 2004's kept as typed.
+TEST_F(AnotherPeriod, TheTextPageShowsAndStoresTheTextsOfThePeriodChosen) {
+    for (const bool onTheDataPage : {false, true}) {
+        SCOPED_TRACE(onTheDataPage ? "changed on the data page" : "changed on the text page");
+        if (onTheDataPage) {
+            ASSERT_NO_FATAL_FAILURE(StartOnTheFreshProperty());
+        }
+        TfrmRegistreringTekst* page = TextPage();
+        ASSERT_NE(page, nullptr);
+        QTreeWidget& topics = *page->trvTekstredigering;
+        QTreeWidgetItem* topic = NodeItem(topics, TopicNode);
+        ASSERT_NE(topic, nullptr);
+        ClickItem(topics, topic);
+        ASSERT_EQ(page->TextNodeIndex(), TopicNode);
+        TKvRTFEdit& edit = *page->edtTekstredigering;
+        auto type = [&](const QString& text) {
+            QTest::mouseClick(edit.viewport(), Qt::LeftButton);
+            GridUser::Settle();
+            edit.selectAll();
+            QTest::keyClicks(&edit, text);
+            GridUser::Settle();
+        };
+        type("Tekst 2004");
+        // Alt+F7 where the user is: the period before.
+        QWidget* keys = &edit;
+        if (onTheDataPage) {
+            qobject_cast<TfrmRegistrering*>(form->PageForm(0))->nbRegistrering->SelectByKvIndex(1);
+            GridUser::Settle();
+            keys = DataPage()->trvData;
+        }
+        QTest::keyClick(keys, Qt::Key_F7, Qt::AltModifier);
+        GridUser::Settle();
+        ASSERT_NE(form->Session.CurrentPeriodId, latest);
+        const int earlier = form->Session.CurrentPeriodId;
+        ASSERT_EQ(TextPage(), page);
+        EXPECT_EQ(page->TextNodeIndex(), TopicNode);
+        EXPECT_EQ(edit.toPlainText().toStdString(), "") << "2003 has no text of the topic";
+        type("Tekst 2003");
+        // The tree's next topic: the text is stored as the topic is left.
+        ClickItem(topics, topics.itemBelow(topic));
+        auto stored = [&](int period) {
+            return Query(Property(),
+                         std::string("SELECT ") + TopicColumn + " FROM tbl_periode WHERE f_per_id = :p1",
+                         {Variant::Int(period)})
+                .AsString();
+        };
+        EXPECT_EQ(stored(earlier), "Tekst 2003");
+        EXPECT_EQ(stored(latest), "Tekst 2004");
         EXPECT_EQ(Errors(), "");
     }
 }
