@@ -309,6 +309,92 @@ TEST_F(TypedThrough, APastedNumberIsReadAsATypedOne) {
         2.5);
 }
 
+// A paste gets what typing the same text gets, in a cell and in an edit: the boxes, the text that
+// stands and what is stored. "1.234,5" is 1,2345 as typed, with the box of its decimals; "abc" is
+// no number, each of its characters refused as its key is.
+TEST_F(TypedThrough, APasteGetsWhatTypingTheSameTextGets) {
+    struct Outcome {
+        std::string cell, cellBoxes, edit, editBoxes, cellStored, editStored;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto enter = [&](bool paste, const char* text) {
+        Outcome o;
+        auto put = [&](QLineEdit* e) {
+            e->selectAll();
+            if (paste) {
+                QApplication::clipboard()->setText(text);
+                QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(e, text);
+            }
+            GridUser::Settle();
+            return e->text().toStdString();
+        };
+        EXPECT_NE(OpenNode(FixationNode), nullptr);
+        EXPECT_TRUE(user->Click(1, ShownColumn(page, "f_kvd_antal_ha")));
+        if (auto* cell = qobject_cast<QLineEdit*>(user->Editor())) {
+            o.cell = put(cell);
+            user->Press(Qt::Key_Tab);
+            o.cellBoxes = TakeErrors();
+            // A value refused stays for correction: the line is undone.
+            user->Press(Qt::Key_Escape);
+            user->Press(Qt::Key_Escape);
+        }
+        auto* deposition = dynamic_cast<TfrmRegistreringDepositionVanding*>(OpenNode(DepositionNode));
+        EXPECT_NE(deposition, nullptr);
+        if (auto* mg = deposition ? qobject_cast<QLineEdit*>(deposition->Rate(3)) : nullptr) {
+            ClickAsUser(mg, mg->rect().center());
+            o.edit = put(mg);
+            QTest::keyClick(mg, Qt::Key_Tab);
+            GridUser::Settle();
+            o.editBoxes = TakeErrors();
+            if (!o.editBoxes.empty()) {
+                // Refused: the user puts the stored figure back.
+                mg->selectAll();
+                QTest::keyClicks(mg, "1,5");
+                QTest::keyClick(mg, Qt::Key_Tab);
+                GridUser::Settle();
+            }
+        }
+        EXPECT_TRUE(LeaveNode());
+        EXPECT_NO_FATAL_FAILURE(ExitEvledger());
+        o.cellStored =
+            StoredInPropertyFile("SELECT f_kvd_antal_ha FROM tbl_kvaelstoffiksering_detail WHERE f_kvd_per_id = :p")
+                .AsString();
+        o.editStored =
+            StoredInPropertyFile("SELECT f_ded_kg_mg_pr_ha FROM tbl_deposition WHERE f_ded_per_id = :p").AsString();
+        return o;
+    };
+    bool first = true;
+    for (const char* text : {"1.234,5", "abc", "99999999", "12.5"}) {
+        SCOPED_TRACE(text);
+        Outcome typed, pasted;
+        for (Outcome* o : {&typed, &pasted}) {
+            if (!first) {
+                ASSERT_NO_FATAL_FAILURE(StartEvledger());
+                ASSERT_NO_FATAL_FAILURE(ShowRegistration());
+            }
+            first = false;
+            *o = enter(o == &pasted, text);
+        }
+        EXPECT_EQ(pasted.cellBoxes, typed.cellBoxes);
+        // A value pasted into a cell is written at once: refused, with its box, the cell gets back
+        // what it held; a typed one stays for correction.
+        EXPECT_EQ(pasted.cell, typed.cellBoxes.empty() ? typed.cell : "8,0");
+        EXPECT_EQ(pasted.edit, typed.edit);
+        EXPECT_EQ(pasted.editBoxes, typed.editBoxes);
+        EXPECT_EQ(pasted.cellStored, typed.cellStored);
+        EXPECT_EQ(pasted.editStored, typed.editStored);
+        if (std::string(text) == "1.234,5") {
+            EXPECT_EQ(pasted.cellBoxes, "fejl: Kolonnen \"ha\" tager højst én decimal\n");
+            EXPECT_EQ(pasted.editBoxes, "fejl: Feltet tager højst én decimal\n");
+        }
+        if (std::string(text) == "99999999") {
+            EXPECT_EQ(pasted.cellBoxes, "fejl: Tallet er uden for det tilladte værdiområde\n");
+        }
+    }
+}
+
 constexpr int InstallationsNode = 3;
 
 // Each kind of technical installation offers, in every text column, the texts of the column's
