@@ -502,13 +502,14 @@ void TKvEditGrid::CancelRow() {
     } else {
         if (currentRow_ < 0)
             return;
-        WriteBackRestored(rowOriginal_);
+        RestoreRecord(rowOriginal_);
         CopyRecord(fieldOriginal_);
         CopyRecord(editRow_);
         ReleaseCellEditors();
         MoveCell(mkReenter);
         RepaintRow(currentRow_);
-        // The program undoes what it holds of the row, a stored row as a new one.
+        // The program undoes what it holds of the row, a stored row as a new one: cell by cell the
+        // row's values could pass through states its rules refuse.
         DoCancelRow(currentRow_);
     }
     // The property sheet shows the row's values as they are again.

@@ -124,9 +124,10 @@ public:
     void ReloadRow(int row);
     // Hands the edit copy to CellWrite for another column of the current row, or always with force.
     bool WriteCellFromCopy(int row, int col, bool force);
-    // Undo of the current cell, of the current row: the record as it was when the cell, the row was
-    // entered, and the program given it back wherever it was given another value since.
+    // Undo of the current cell: the record as it was when the cell was entered, and the program
+    // given it back wherever it was given another value since.
     void CancelField();
+    // Undo of the current row: the record as it was when the row was entered, and DoCancelRow.
     void CancelRow();
     bool RowModified();
     bool StoreRow();

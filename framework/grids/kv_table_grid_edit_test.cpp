@@ -488,9 +488,9 @@ TEST_F(TableGridEditTest, CancelRowRestoresTheRowAsEnteredAfterAcceptedFields) {
     EXPECT_EQ(g().CurrentDataNo(), 3);
 }
 
-// A value the program was given (a cell written with Return, a cell left) and then undone is given
-// back to the program: Escape after Return gives it the cell's value from before the edit, and
-// CancelRow every cell's value from when the row was entered, each once.
+// A value the program was given and then undone is given back to the program: Escape after Return
+// gives it the cell's value from before the edit; CancelRow, after cells were left, tells it the
+// row is undone.
 TEST_F(TableGridEditTest, AnUndoneValueIsGivenBackToTheProgram) {
     g().EditType = gridLine;
     struct Call {
@@ -527,13 +527,7 @@ TEST_F(TableGridEditTest, AnUndoneValueIsGivenBackToTheProgram) {
     ASSERT_EQ(CPerform(&g(), KV_GRIDACCEPTCELL), 1);
     ASSERT_EQ(calls.size(), 2u);
     g().CancelRow();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[2].idxNo, 2);
-    EXPECT_EQ(calls[2].now, 200);
-    EXPECT_EQ(calls[2].before, 500);
-    EXPECT_EQ(calls[3].idxNo, 3);
-    EXPECT_EQ(calls[3].now, 20);
-    EXPECT_EQ(calls[3].before, 600);
+    EXPECT_EQ(calls.size(), 2u) << "the row is undone whole, with OnCancelRow";
     EXPECT_EQ(cancelled, (std::vector<int>{3}));
     EXPECT_EQ(f.rows[2].I, 200);
     EXPECT_EQ(f.rows[2].N, 20);

@@ -724,8 +724,8 @@ INSTANTIATE_TEST_SUITE_P(TheTree, EveryList, ::testing::ValuesIn(LinesWithAList(
 constexpr int ElectricityNode = 34;
 
 // Return writes the cell and keeps its editor open; the undo after it still brings back the value
-// the line had before the edit, in the cell and in the property: Escape, Escape twice and "Fortryd
-// linie", also once the line's next cell was written too.
+// the line had before the edit, in the cell and in the property, without a box: Escape, Escape
+// twice and "Fortryd linie", also once the line's next cell was written too.
 TEST_F(TypedThrough, AnUndoAfterReturnBringsBackTheLinesValueFromBeforeTheEdit) {
     const std::string field = "f_eed_elforbrug_registr_kwh", next = "f_eed_forbrug_privat_kwh";
     auto stored = [&](const std::string& column) {
@@ -750,8 +750,10 @@ TEST_F(TypedThrough, AnUndoAfterReturnBringsBackTheLinesValueFromBeforeTheEdit) 
             user->Press(Qt::Key_Return);
             ASSERT_NE(user->Editor(), nullptr) << "Return keeps the cell open";
             if (alsoNext) {
+                // More private use than the line registered before: undone cell by cell, the line
+                // would pass through a use the page refuses.
                 user->Press(Qt::Key_Tab);
-                user->TypeOver("12");
+                user->TypeOver(QString::number(std::stoi(before) + 500));
                 user->Press(Qt::Key_Return);
             }
             for (const auto& [key, modifiers] : undo.keys) {
