@@ -198,8 +198,12 @@ TKvMenu::TKvMenu() {
 }
 
 TKvMenu::~TKvMenu() {
+    // However the menu ends (Afslut, a logout's signal), the modules it started are closed and
+    // waited for as after Afslut in a module: the lock of each that has ended goes with them.
+    if (manager_)
+        manager_->CloseAllAndWait(ModuleCloseWaitMs);
     ReleaseSignOnLocks();
-    manager_.reset(); // asks every module to close
+    manager_.reset();
     builder_.reset();
 }
 

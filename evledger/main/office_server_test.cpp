@@ -215,6 +215,21 @@ TEST_F(OfficeOnAServer, WhileEvledgerWorksTheServerHoldsTheSignOnAndThePropertys
               1);
 }
 
+// The session ends the menu (SIGTERM) while Evledger works: Evledger is closed as Afslut closes
+// it, and no lock of the adviser stays on the server to keep another adviser off the property.
+TEST_F(OfficeOnAServer, AMenuEndedByASignalLeavesNoLockOnTheServer) {
+    ASSERT_NO_FATAL_FAILURE(MakeServerBase());
+    ASSERT_NE(StartMenuIntoEvledger(), 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+    ASSERT_TRUE(Eventually([this] { return Count("select count(*) from MENUDB_ADGANG") == 2; }));
+    menu_->Kill(SIGTERM);
+    const auto& status = menu_->WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value()) << "the menu did not end";
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe() << "\n" << BatchLog();
+    EXPECT_TRUE(ProcessGone(evledger_)) << "Evledger ended with the menu";
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG"), 0) << "no lock is left on the server";
+    EXPECT_TRUE(fs::exists(base_ / "ejendom" / "1001" / "EvLedger" / "Ev.MDB"));
+}
+
 // The README's office: the menu database on the server, and two advisers with configurations of
 // their own (kvschema adviser), each at a machine of their own. JEN works in Evledger on 1002;
 // DEM, started after, signs on as DEM (not as the user signed on last) and works in Evledger on

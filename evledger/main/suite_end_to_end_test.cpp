@@ -219,6 +219,20 @@ TEST_F(SuiteOnDemoBase, TheEndOfTheSessionEndsEvledgerWithItsWorkBackInTheProper
     ExpectTheSuiteEndedInOrder();
 }
 
+// The session ends the menu (SIGTERM) while Evledger works on the property: the menu closes
+// Evledger as Afslut does, and once Evledger has put its work back its lock goes too, so that
+// nobody is kept off the property afterwards.
+TEST_F(SuiteOnDemoBase, AMenuEndedByASignalGivesBackTheLockOfTheEvledgerItClosed) {
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    ASSERT_TRUE(Eventually([this] { return Locks() == std::vector<std::string>{"-2 B DEM DEM", "10 E 1001 DEM"}; }))
+        << ::testing::PrintToString(Locks());
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+    EXPECT_TRUE(fs::exists(Store())) << "Evledger's work went back to the property";
+}
+
 // A member without Evledger data: the user looks at the tables page beside the property page and
 // ends. The pages take back their menus without a box, the suite ends in order, and the property
 // file is whole.
