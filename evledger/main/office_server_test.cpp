@@ -125,16 +125,18 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // A base folder from kvdemobase with its menu database moved onto the server by kvschema, the
-    // old file put aside (gone, it shows that the suite no longer reads it); the menu starts
-    // Evledger on its own (the last module, no main menu).
+    // A base folder from kvdemobase with its menu database moved onto the server by kvschema,
+    // which puts the old file aside under a name nothing takes for the menu database (gone, it
+    // shows that the suite no longer reads it); the menu starts Evledger on its own (the last
+    // module, no main menu).
     void MakeServerBase() {
         const kvtest::ChildResult made = kvtest::RunChild(KVDEMOBASE_PROGRAM, {base_.string(), KV_EVLEDGER_PROGRAM});
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
         const kvtest::ChildResult moved = kvtest::RunChild(KVSCHEMA_PROGRAM, {"movemenu", base_.string(), connect_});
         ASSERT_EQ(moved.ExitCode, 0) << moved.Err;
         ASSERT_TRUE(IniSealOk((base_ / "CONFIG.INI").string())) << "kvschema seals CONFIG.INI anew";
-        fs::rename(base_ / "menu" / "data" / "menudb.mdb", root_ / "old_menudb.mdb");
+        ASSERT_FALSE(fs::exists(base_ / "menu" / "data" / "menudb.mdb"));
+        ASSERT_TRUE(fs::exists(base_ / "menu" / "data" / "menudb.mdb.flyttet-til-server"));
         {
             TIniFile config(base_ / "CONFIG.INI");
             config.WriteString("SETUP", "vislogin", "nej");

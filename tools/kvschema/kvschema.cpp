@@ -36,7 +36,8 @@ const char* const Usage =
     "        server of the ODBC connect string, in one transaction: nothing when it fails\n"
     "movemenu  the base folder's menu database onto the server: its tables and every row, then\n"
     "        its CONFIG.INI names the server for menudb, turns on multi-user operation\n"
-    "        (flerbruger=J: the lock register keeps advisers apart) and is sealed anew\n"
+    "        (flerbruger=J: the lock register keeps advisers apart) and is sealed anew; the old\n"
+    "        file is renamed to <name>.flyttet-til-server\n"
     "        A connect string names the server's user (Uid=) and no password: the server's own\n"
     "        authentication (~/.pgpass or peer) gives it\n"
     "kinds   the kinds of database and the number of tables each holds in generation 6\n";
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << "The menu database is on the server; " << argv[2]
-                  << "/CONFIG.INI names it. The old file is left as it was.\n";
+                  << "/CONFIG.INI names it. The old file is renamed to <name>.flyttet-til-server.\n";
         return 0;
     }
     if (cmd == "adviser" && argc == 4) {
