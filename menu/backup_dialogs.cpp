@@ -17,6 +17,7 @@
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
 #include "menu/backup_messages.h"
+#include "menu/menu_database_backup.h"
 #include "platform/delphi_format.h"
 #include "platform/free_space.h"
 #include "platform/platform_errors.h"
@@ -46,6 +47,20 @@ std::vector<std::string> FolderArchiveNames() {
     for (int i = 0; i < static_cast<int>(BackupFolderNames.size()); ++i)
         names.push_back(FolderArchiveName(i));
     return names;
+}
+
+// The staged copy of the menu database file when a staged folder holds one.
+std::optional<fs::path> StagedMenuDatabase(const std::vector<TStagedFolder>& staged, const fs::path& file) {
+    std::error_code ec;
+    const fs::path live = fs::weakly_canonical(file, ec);
+    for (const TStagedFolder& folder : staged) {
+        const fs::path relative = live.lexically_relative(fs::weakly_canonical(folder.destination, ec));
+        if (relative.empty() || *relative.begin() == "..")
+            continue;
+        if (fs::exists(folder.staging / relative, ec))
+            return folder.staging / relative;
+    }
+    return std::nullopt;
 }
 
 std::string Trimmed(const TKvFreeText* field) {
@@ -331,7 +346,14 @@ void TSikInd_ME_indlaes::btnOKClick() {
             restored = ExtractArchive(archive, staging, std::nullopt, events);
             staged.push_back({staging, ResolvePath(folder)});
         }
+        // A restore never brings back the lock rows of the backup's moment.
+        std::string error;
+        if (const fs::path menuFile = MenuDatabaseFile(); restored && !menuFile.empty())
+            if (const std::optional<fs::path> copy = StagedMenuDatabase(staged, ResolveNativePath(menuFile)))
+                restored = KeepLocksOfNow(*copy, error);
         restored = restored && PlaceStagedFolders(staged, events);
+        if (!error.empty())
+            ErrorWithDefaultCursor(Translate("¤0 Menudatabasen kan ikke indlæses:") + "\r\n" + error);
     }
     if (restored)
         KvInformation(

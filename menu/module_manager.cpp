@@ -691,7 +691,8 @@ void TModuleManager::CloseAllAndWait(int waitMs) {
             // A closing module may still call the menu: its calls are answered while it ends.
             window_.WaitForPosted([](const ipc::Message&) { return false; },
                                   static_cast<int>(std::max<int64_t>(left.count(), 0)),
-                                  [&module] { return !module->Process->Running(); }, module->Process->ExitFd());
+                                  [&module] { return !module->Process->Running(); },
+                                  module->Process->ExitFd());
             if (module->Process->Running())
                 continue; // still at work on its files: its lock stays
         }

@@ -1,6 +1,7 @@
 // Databases of a kind copied from one connection to another.
 #include "datalayer/schemadatabase/database_copy.h"
 
+#include <utility>
 #include <vector>
 
 #include "datalayer/catalogue/catalogue.h"
@@ -13,12 +14,12 @@
 
 namespace kv {
 
-TCollectedBoxes::TCollectedBoxes() {
+TCollectedBoxes::TCollectedBoxes() : previous_(MessageHooks().error) {
     MessageHooks().error = [this](const std::string& text) { text_ += (text_.empty() ? "" : "\n") + text; };
 }
 
 TCollectedBoxes::~TCollectedBoxes() {
-    ResetMessageHooks();
+    MessageHooks().error = std::move(previous_);
 }
 
 bool CopyTableRows(ODBCdbCl& source, ODBCdbCl& target, ODBCTableNo table, TCollectedBoxes& boxes,
@@ -44,8 +45,8 @@ bool CopyTableRows(ODBCdbCl& source, ODBCdbCl& target, ODBCTableNo table, TColle
     return true;
 }
 
-bool CopyDatabase(const TDatabaseKind& kind, const std::string& sourceConnect, const std::string& targetConnect,
-                  std::string& error) {
+bool CopyDatabase(const TDatabaseKind& kind, const std::string& sourceConnect,
+                  const std::string& targetConnect, std::string& error) {
     TCollectedBoxes boxes;
     TODBCLayer layer;
     layer.RaiseODBCErrors = false;

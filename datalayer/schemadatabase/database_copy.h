@@ -2,6 +2,7 @@
 // a server, a server's tables into a file, and the rows of one table over another's.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -12,7 +13,8 @@ namespace kv {
 
 class ODBCdbCl;
 
-// The data layer's error boxes while it lives, kept as the reason of a failure.
+// The data layer's error boxes while it lives, kept as the reason of a failure; the boxes shown
+// before come back after it.
 class TCollectedBoxes {
 public:
     TCollectedBoxes();
@@ -24,6 +26,7 @@ public:
 
 private:
     std::string text_;
+    std::function<void(const std::string& text)> previous_;
 };
 
 // Inserts every row of the table of source into the same table of target; false, with the
@@ -36,7 +39,7 @@ bool CopyTableRows(ODBCdbCl& source, ODBCdbCl& target, ODBCTableNo table, TColle
 // database of sourceConnect. All in one transaction on the target: a table it holds already, or
 // a row it refuses, leaves it as it was. Returns false with the reason in error (never the
 // password of a connect string).
-bool CopyDatabase(const TDatabaseKind& kind, const std::string& sourceConnect, const std::string& targetConnect,
-                  std::string& error);
+bool CopyDatabase(const TDatabaseKind& kind, const std::string& sourceConnect,
+                  const std::string& targetConnect, std::string& error);
 
 } // namespace kv

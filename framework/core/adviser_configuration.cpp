@@ -63,7 +63,8 @@ bool WriteOwnConfiguration(const fs::path& sharedIni, const fs::path& ownIni, co
 
 } // namespace
 
-bool CreateAdviserConfiguration(const fs::path& base, const std::string& initialsAsGiven, std::string& error) {
+bool CreateAdviserConfiguration(const fs::path& base, const std::string& initialsAsGiven,
+                                std::string& error) {
     const std::string initials = AnsiUpperCase(initialsAsGiven);
     if (!ValidInitials(initials)) {
         error = "Initialerne \"" + initialsAsGiven + "\" kan ikke bruges: 1 til 3 bogstaver eller cifre";
@@ -75,7 +76,8 @@ bool CreateAdviserConfiguration(const fs::path& base, const std::string& initial
         error = sharedIni.string() + " mangler, eller dens segl passer ikke til dens tekst";
         return false;
     }
-    const std::string brugerDir = WithTrailingSeparator(TIniFile(sharedIni).ReadString("BRUGER", "brugerdir", ""));
+    const std::string brugerDir =
+        WithTrailingSeparator(TIniFile(sharedIni).ReadString("BRUGER", "brugerdir", ""));
     if (brugerDir.empty() || !DirectoryExists(brugerDir)) {
         error = sharedIni.string() + " angiver ingen brugermappe, der findes ([BRUGER] brugerdir)";
         return false;

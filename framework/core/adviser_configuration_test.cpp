@@ -22,12 +22,19 @@ protected:
         SuiteFolderTest::SetUp();
         PointRegistryAtBase();
         const std::string b = BaseText();
-        WriteFile("CONFIG.INI", "[SETUP]\nflerbruger=N\nsidstbruger=DEM\nvislogin=nej\nvismenu=nej\nsidstmodul=5\n"
-                                "[MODULER]\nevledger=" + b + "evledger/\n[BRUGER]\nbrugerdir=" + b + "bruger/\n"
-                                "[ARBEJD]\narbejddir=" + b + "\n[EJENDOM]\nejendomdir=" + b + "ejendom/\n"
-                                "intervaldir=" + b + "interval\n[ODBCConnectStrings]\nmenudb=DRIVER=PostgreSQL "
-                                "Unicode;Server=office;Uid=adviser\nOPSDB=DRIVER=SQLite3;Database=" + b +
-                                "admin/opsdb.mdb\n");
+        WriteFile("CONFIG.INI",
+                  "[SETUP]\nflerbruger=N\nsidstbruger=DEM\nvislogin=nej\nvismenu=nej\nsidstmodul=5\n"
+                  "[MODULER]\nevledger=" +
+                      b + "evledger/\n[BRUGER]\nbrugerdir=" + b +
+                      "bruger/\n"
+                      "[ARBEJD]\narbejddir=" +
+                      b + "\n[EJENDOM]\nejendomdir=" + b +
+                      "ejendom/\n"
+                      "intervaldir=" +
+                      b +
+                      "interval\n[ODBCConnectStrings]\nmenudb=DRIVER=PostgreSQL "
+                      "Unicode;Server=office;Uid=adviser\nOPSDB=DRIVER=SQLite3;Database=" +
+                      b + "admin/opsdb.mdb\n");
         ASSERT_TRUE(WriteIniSeal((root_ / "base" / "CONFIG.INI").string()));
         fs::create_directories(root_ / "base" / "bruger");
         std::ofstream(root_ / "base" / "bruger" / "brug_DEM.mdb") << "DEM's settings";
@@ -96,8 +103,10 @@ TEST_F(AdviserConfiguration, RefusedWithNothingWritten) {
     const struct {
         const char* initials;
         const char* says;
-    } cases[] = {{"DEM", "har allerede sin egen opsætning"}, {"ABCD", "kan ikke bruges"},
-                 {"..", "kan ikke bruges"},                    {"A/B", "kan ikke bruges"},
+    } cases[] = {{"DEM", "har allerede sin egen opsætning"},
+                 {"ABCD", "kan ikke bruges"},
+                 {"..", "kan ikke bruges"},
+                 {"A/B", "kan ikke bruges"},
                  {"", "kan ikke bruges"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.initials);
