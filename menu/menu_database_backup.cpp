@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "datalayer/catalogue/catalogue.h"
+#include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_errors.h"
@@ -33,6 +34,10 @@ std::string MenuDatabaseConnect() {
     return WithLogin("DSN=menudb", login.userName, login.password);
 }
 
+const TDatabaseKind& MenuDatabaseKind() {
+    return *FindDatabaseKind("menudb");
+}
+
 // A connection of its own, its failures collected rather than shown.
 struct TOwnConnection {
     explicit TOwnConnection(TODBCLayer& layer, const std::string& connect)
@@ -57,6 +62,10 @@ bool DeleteAllRows(ODBCdbCl& db, ODBCTableNo table, TCollectedBoxes& boxes, std:
 fs::path MenuDatabaseFile() {
     const std::optional<TSQLiteConnectTarget> target = SQLiteConnectTarget(MenuDatabaseConnect());
     return target ? target->File : fs::path();
+}
+
+bool CopyServerMenuDatabase(const fs::path& copy, std::string& error) {
+    return CopyDatabase(MenuDatabaseKind(), MenuDatabaseConnect(), SQLiteConnectString(copy, false), error);
 }
 
 bool KeepLocksOfNow(const fs::path& restoredCopy, std::string& error) {
@@ -86,6 +95,49 @@ bool KeepLocksOfNow(const fs::path& restoredCopy, std::string& error) {
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ::utimensat(AT_FDCWD, restoredCopy.c_str(), times, 0);
     return true;
+}
+
+TServerMenuDatabaseRestore::TServerMenuDatabaseRestore() : layer_(std::make_unique<TODBCLayer>()) {}
+
+TServerMenuDatabaseRestore::~TServerMenuDatabaseRestore() {
+    group_.reset();
+    server_.reset();
+}
+
+bool TServerMenuDatabaseRestore::Load(const fs::path& copy, std::string& error) {
+    TCollectedBoxes boxes;
+    layer_->RaiseODBCErrors = false;
+    server_ = std::make_unique<ODBCdbCl>(ODBCdbCl::Unconnected{}, *layer_);
+    server_->DriverConnect(MenuDatabaseConnect());
+    TODBCLayer copyLayer;
+    TOwnConnection source(copyLayer, SQLiteConnectString(copy));
+    if (!server_->Succeeded() || !source.db.Succeeded()) {
+        error = boxes.Take();
+        return false;
+    }
+    group_ = std::make_unique<TODBCTransaction>(*server_);
+    if (!group_->Active()) {
+        error = "serveren holder ingen transaktion:\n" + boxes.Take();
+        return false;
+    }
+    for (ODBCTableNo table : DatabaseTables(MenuDatabaseKind(), TSchemaGeneration::Gen6)) {
+        if (table == MENUDB_ADGANG)
+            continue;
+        if (!DeleteAllRows(*server_, table, boxes, error) ||
+            !CopyTableRows(source.db, *server_, table, boxes, error)) {
+            group_.reset(); // rolled back: the server as it was
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TServerMenuDatabaseRestore::Commit(std::string& error) {
+    const bool ok = group_ && group_->Commit();
+    if (!ok)
+        error = group_ ? group_->FailureText() : std::string("intet at gemme");
+    group_.reset();
+    return ok;
 }
 
 } // namespace kv
