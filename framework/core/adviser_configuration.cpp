@@ -1,6 +1,7 @@
 // An adviser's own configuration in an office's shared base folder.
 #include "framework/core/adviser_configuration.h"
 
+#include <cctype>
 #include <string_view>
 #include <system_error>
 
@@ -8,7 +9,9 @@
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/odbc/connect_string.h"
 #include "platform/code_page.h"
+#include "platform/file_bytes.h"
 #include "platform/ini_file.h"
+#include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -38,6 +41,8 @@ bool WriteOwnConfiguration(const fs::path& sharedIni, const fs::path& ownIni, co
         error = ownIni.string() + " kan ikke skrives: " + ec.message();
         return false;
     }
+    // The adviser's settings are written to it, whatever the mode of the base's file.
+    fs::permissions(ownIni, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
     try {
         TIniFile own(ownIni);
         own.WriteString("SETUP", "flerbruger", "J");
@@ -117,18 +122,28 @@ bool CreateAdviserConfiguration(const fs::path& base, const std::string& initial
         undo();
         return false;
     }
-    // Last: from now on a menu started with the adviser's initials reads the adviser's file.
+    // Last: from now on a menu started with the adviser's initials reads the adviser's file. A
+    // base that asks for per-user configurations already is left as it is.
+    TIniFile shared(sharedIni);
+    const auto isLetter = [&](const char* section, const char* key, char letter) {
+        const std::string value = shared.ReadString(section, key, "");
+        return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == letter;
+    };
+    if (isLetter("SETUP", "flerbruger", 'J') && isLetter("CITRIX", "citrix", 'E'))
+        return true;
+    std::string before;
+    ReadWholeFile(sharedIni, before);
     try {
-        TIniFile shared(sharedIni);
         shared.WriteString("SETUP", "flerbruger", "J");
         shared.WriteString("CITRIX", "citrix", "E");
+        if (!WriteIniSeal(sharedIni.string()))
+            throw EInOutError(sharedIni.string() + " kan ikke forsegles");
     } catch (const std::exception& e) {
         error = sharedIni.string() + " kan ikke skrives: " + e.what();
-        undo();
-        return false;
-    }
-    if (!WriteIniSeal(sharedIni.string())) {
-        error = sharedIni.string() + " kan ikke forsegles";
+        try {
+            ReplaceFileContents(sharedIni, before); // as it was, sealed
+        } catch (const std::exception&) {
+        }
         undo();
         return false;
     }

@@ -97,8 +97,21 @@ TEST_F(AdviserConfiguration, EachAdviserWorksInFoldersAndWithSignOnSettingsOfThe
 }
 
 TEST_F(AdviserConfiguration, RefusedWithNothingWritten) {
+    // A base's CONFIG.INI that may not be written: refused, nothing left behind.
+    const fs::path sharedIni = root_ / "base" / "CONFIG.INI";
+    const std::string original = ReadFile("CONFIG.INI");
+    fs::permissions(sharedIni, fs::perms(0444), fs::perm_options::replace);
     std::string error;
+    EXPECT_FALSE(CreateAdviserConfiguration(root_ / "base", "DEM", error));
+    EXPECT_NE(error.find(sharedIni.string() + " kan ikke skrives"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(Own("DEM")));
+    EXPECT_EQ(ReadFile("CONFIG.INI"), original);
+    fs::permissions(sharedIni, fs::perms(0644), fs::perm_options::replace);
     ASSERT_TRUE(CreateAdviserConfiguration(root_ / "base", "DEM", error)) << error;
+    // Once it asks for per-user configurations, the next adviser needs no write to it.
+    fs::permissions(sharedIni, fs::perms(0444), fs::perm_options::replace);
+    EXPECT_TRUE(CreateAdviserConfiguration(root_ / "base", "KB", error)) << error;
+    fs::permissions(sharedIni, fs::perms(0644), fs::perm_options::replace);
     const std::string demBefore = ReadFile("bruger/DEM/CONFIG.INI");
     const struct {
         const char* initials;
