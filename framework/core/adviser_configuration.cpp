@@ -2,12 +2,12 @@
 #include "framework/core/adviser_configuration.h"
 
 #include <cctype>
-#include <string_view>
 #include <system_error>
 
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/odbc/connect_string.h"
+#include "framework/core/me_records.h"
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
 #include "platform/ini_file.h"
@@ -23,14 +23,7 @@ namespace {
 // The initials become a folder and a file name: letters, Danish letters and digits only.
 bool ValidInitials(const std::string& utf8) {
     const std::string bytes = Utf8ToCp1252(utf8);
-    if (bytes.empty() || bytes.size() > 3 || Cp1252ToUtf8(bytes) != utf8)
-        return false;
-    static constexpr std::string_view danish = "\xE6\xF8\xE5\xC6\xD8\xC5";
-    for (const char c : bytes)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              danish.find(c) != std::string_view::npos))
-            return false;
-    return true;
+    return Cp1252ToUtf8(bytes) == utf8 && ValidUserInitials(bytes);
 }
 
 // The per-user file: the base's settings, with the adviser's own folders and sign-on.
