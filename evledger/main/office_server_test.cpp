@@ -94,8 +94,8 @@ protected:
                               << Env("KORVANE_PG_DATABASE") << ':' << Env("KORVANE_PG_USER") << ':'
                               << Env("KORVANE_PG_PASSWORD") << '\n';
         fs::permissions(pgpass, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-        std::ofstream(folder / ".config" / "QV" / "KV30.ini") << "[KV30]\r\nBaseDirectory=" << base_.string()
-                                                              << "/\r\n";
+        std::ofstream(folder / ".config" / "QV" / "KV30.ini")
+            << "[KV30]\r\nBaseDirectory=" << base_.string() << "/\r\n";
     }
 
     void Admin(const std::string& sql) {
@@ -238,10 +238,12 @@ TEST_F(OfficeOnAServer, AMenuEndedByASignalLeavesNoLockOnTheServer) {
 // 1001 at the same time, each in their own work folder.
 TEST_F(OfficeOnAServer, TwoAdvisersWorkInEvledgerAtOnceOnTheirOwnMembers) {
     ASSERT_NO_FATAL_FAILURE(MakeServerBase());
-    Admin("INSERT INTO " + schema_ + ".MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_POSTNR, MED_REDIG3_0) "
+    Admin("INSERT INTO " + schema_ +
+          ".MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_POSTNR, MED_REDIG3_0) "
           "VALUES ('1002', 'Engbakken', 8000, 'J')");
     for (const char* initials : {"DEM", "JEN"}) {
-        const kvtest::ChildResult made = kvtest::RunChild(KVSCHEMA_PROGRAM, {"adviser", base_.string(), initials});
+        const kvtest::ChildResult made =
+            kvtest::RunChild(KVSCHEMA_PROGRAM, {"adviser", base_.string(), initials});
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
     }
     // JEN's settings from an earlier sign-on: JEN works on 1002.
@@ -251,31 +253,39 @@ TEST_F(OfficeOnAServer, TwoAdvisersWorkInEvledgerAtOnceOnTheirOwnMembers) {
         TODBCLayer layer;
         ODBCdbCl db(ODBCdbCl::Unconnected{}, layer);
         db.DriverConnect(SQLiteConnectString(jen));
-        ASSERT_EQ(ODBCSTMT(db).SQLExecDirect("UPDATE OPSDB_BRUGER SET BRU_INITIALER = 'JEN', BRU_DEFAULTMEDLEM = "
-                                             "'1002'"),
-                  0);
+        ASSERT_EQ(
+            ODBCSTMT(db).SQLExecDirect("UPDATE OPSDB_BRUGER SET BRU_INITIALER = 'JEN', BRU_DEFAULTMEDLEM = "
+                                       "'1002'"),
+            0);
     }
 
     ASSERT_NO_FATAL_FAILURE(UseAdviser("home-jen"));
     ASSERT_NE(StartMenuIntoEvledger(secondMenu_, secondEvledger_, {"-C", "-UJEN"}), 0)
-        << "JEN's menu never started Evledger; batch log:\n" << BatchLog("home-jen");
+        << "JEN's menu never started Evledger; batch log:\n"
+        << BatchLog("home-jen");
     ASSERT_NO_FATAL_FAILURE(UseAdviser("home"));
     ASSERT_NE(StartMenuIntoEvledger(menu_, evledger_, {"-C", "-UDEM"}), 0)
-        << "DEM's menu never started Evledger; batch log:\n" << BatchLog();
+        << "DEM's menu never started Evledger; batch log:\n"
+        << BatchLog();
     const auto rows = [this](const char* user) {
         return Count("select count(*) from MENUDB_ADGANG where ADG_BRUGER = '" + std::string(user) + "'");
     };
     EXPECT_TRUE(Eventually([&] { return rows("DEM") == 2 && rows("JEN") == 2; }))
-        << "DEM " << rows("DEM") << ", JEN " << rows("JEN") << "\n" << BatchLog() << BatchLog("home-jen");
-    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = 10 and ADG_ID = '1001' and ADG_BRUGER = 'DEM'"),
+        << "DEM " << rows("DEM") << ", JEN " << rows("JEN") << "\n"
+        << BatchLog() << BatchLog("home-jen");
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = 10 and ADG_ID = '1001' and "
+                    "ADG_BRUGER = 'DEM'"),
               1);
-    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = 10 and ADG_ID = '1002' and ADG_BRUGER = 'JEN'"),
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = 10 and ADG_ID = '1002' and "
+                    "ADG_BRUGER = 'JEN'"),
               1);
     EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = -2 and ADG_ID = ADG_BRUGER"), 2)
         << "each signed on as themselves";
     for (const char* initials : {"DEM", "JEN"})
-        EXPECT_TRUE(Eventually([&] { return fs::exists(base_ / "bruger" / initials / "EvLedger" / "Ev.MDB"); }))
-            << initials << "'s working copy is in their own folder";
+        EXPECT_TRUE(Eventually([&] {
+            return fs::exists(base_ / "bruger" / initials / "EvLedger" / "Ev.MDB");
+        })) << initials
+            << "'s working copy is in their own folder";
 
     // Both end as a logout ends them, each property's work back in its store.
     for (int pid : {evledger_, secondEvledger_})

@@ -159,8 +159,9 @@ protected:
     void MakeTwoAdvisersBase() {
         {
             SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ExistingOnly, 5000);
-            SqliteStatement(db, "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_POSTNR, MED_REDIG3_0) "
-                                "VALUES ('1002', 'Engbakken', 8000, 'J')")
+            SqliteStatement(
+                db, "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_POSTNR, MED_REDIG3_0) "
+                    "VALUES ('1002', 'Engbakken', 8000, 'J')")
                 .Step();
         }
         std::string error;
@@ -169,12 +170,14 @@ protected:
         const fs::path jen = base_ / "bruger" / "JEN" / "brug_JEN.mdb";
         ASSERT_TRUE(fs::copy_file(base_ / "bruger" / "DEM" / "brug_DEM.mdb", jen));
         SqliteDatabase db(jen, SqliteOpenMode::ExistingOnly, 5000);
-        SqliteStatement(db, "UPDATE OPSDB_BRUGER SET BRU_INITIALER = 'JEN', BRU_BRUGERNAVN = 'Jens Enggaard', "
-                            "BRU_DEFAULTMEDLEM = '1002'")
+        SqliteStatement(db,
+                        "UPDATE OPSDB_BRUGER SET BRU_INITIALER = 'JEN', BRU_BRUGERNAVN = 'Jens Enggaard', "
+                        "BRU_DEFAULTMEDLEM = '1002'")
             .Step();
     }
     void StartMenuAs(std::unique_ptr<ipc::ChildProcess>& menu, const std::string& initials) {
-        menu = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C", "-U" + initials});
+        menu = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM,
+                                                   std::vector<std::string>{"-C", "-U" + initials});
     }
 
     kvtest::TempFolder temp_{"kv_suite_"};
@@ -226,8 +229,9 @@ TEST_F(SuiteOnDemoBase, AMenuEndedByASignalGivesBackTheLockOfTheEvledgerItClosed
     StartEvledgerInBatchMode();
     StartMenu();
     ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
-    ASSERT_TRUE(Eventually([this] { return Locks() == std::vector<std::string>{"-2 B DEM DEM", "10 E 1001 DEM"}; }))
-        << ::testing::PrintToString(Locks());
+    ASSERT_TRUE(Eventually([this] {
+        return Locks() == std::vector<std::string>{"-2 B DEM DEM", "10 E 1001 DEM"};
+    })) << ::testing::PrintToString(Locks());
     menu_->Kill(SIGTERM);
     ExpectTheSuiteEndedInOrder();
     EXPECT_TRUE(fs::exists(Store())) << "Evledger's work went back to the property";
@@ -337,7 +341,8 @@ TEST_F(SuiteOnDemoBase, TwoAdvisersWorkInEvledgerAtOnceEachSignedOnAsThemselves)
         secondModule_ = ipc::FindWindowByCaption("evledger");
         return secondModule_ != 0 || !secondMenu_->Running();
     }));
-    ASSERT_NE(secondModule_, 0) << "JEN's menu never started Evledger; batch log:\n" << BatchLog("batch2.log");
+    ASSERT_NE(secondModule_, 0) << "JEN's menu never started Evledger; batch log:\n"
+                                << BatchLog("batch2.log");
 
     ASSERT_NO_FATAL_FAILURE(UseWorkstation(""));
     StartMenuAs(menu_, "DEM");
@@ -346,8 +351,10 @@ TEST_F(SuiteOnDemoBase, TwoAdvisersWorkInEvledgerAtOnceEachSignedOnAsThemselves)
     EXPECT_TRUE(Eventually([&] { return Locks() == held; }))
         << ::testing::PrintToString(Locks()) << BatchLog() << BatchLog("batch2.log");
     for (const char* initials : {"DEM", "JEN"})
-        EXPECT_TRUE(Eventually([&] { return fs::exists(base_ / "bruger" / initials / "EvLedger" / "Ev.MDB"); }))
-            << initials << "'s working copy is in their own folder";
+        EXPECT_TRUE(Eventually([&] {
+            return fs::exists(base_ / "bruger" / initials / "EvLedger" / "Ev.MDB");
+        })) << initials
+            << "'s working copy is in their own folder";
     EXPECT_EQ(BatchLog().find("kører allerede"), std::string::npos) << BatchLog();
     EXPECT_EQ(BatchLog("batch2.log").find("kører allerede"), std::string::npos) << BatchLog("batch2.log");
 
@@ -358,8 +365,9 @@ TEST_F(SuiteOnDemoBase, TwoAdvisersWorkInEvledgerAtOnceEachSignedOnAsThemselves)
     module_ = secondModule_ = 0;
     EXPECT_TRUE(fs::exists(Store("1001")));
     EXPECT_TRUE(fs::exists(Store("1002")));
-    EXPECT_TRUE(Eventually([this] { return Locks() == std::vector<std::string>{"-2 B DEM DEM", "-2 B JEN JEN"}; }))
-        << ::testing::PrintToString(Locks());
+    EXPECT_TRUE(Eventually([this] {
+        return Locks() == std::vector<std::string>{"-2 B DEM DEM", "-2 B JEN JEN"};
+    })) << ::testing::PrintToString(Locks());
 }
 
 // The menu's own files, its recorder's log above all, stay the menu's: the Evledger it starts

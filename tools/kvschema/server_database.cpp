@@ -33,10 +33,12 @@ bool PutAside(const std::filesystem::path& file, std::string& error) {
         std::filesystem::rename(file, aside, ec);
         if (!ec)
             return true;
-        error = "the menu database is on the server, but " + file.string() + " could not be renamed: " + ec.message();
+        error = "the menu database is on the server, but " + file.string() +
+                " could not be renamed: " + ec.message();
         return false;
     }
-    error = "the menu database is on the server, but " + file.string() + " could not be renamed: every name is taken";
+    error = "the menu database is on the server, but " + file.string() +
+            " could not be renamed: every name is taken";
     return false;
 }
 
