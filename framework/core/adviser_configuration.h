@@ -13,9 +13,10 @@ namespace kv {
 // (OPSDB) are the adviser's own folder and the sign-on settings (sidstbruger, vislogin,
 // vismenu, sidstmodul) are the adviser's; an existing brug_<initials>.mdb of the users' folder
 // is copied into it. The base's CONFIG.INI is made to ask for per-user configurations
-// (flerbruger=J, citrix=E) unless it does already. Both files are sealed. Refused, with nothing written, when
-// the base's CONFIG.INI is missing or its seal does not match, when it names no users' folder, and when the
-// adviser has a configuration already. False with the reason in error (Danish).
+// (flerbruger=J, citrix=E) unless it does already. Both files are sealed. Refused, with nothing
+// written, when the base's CONFIG.INI is missing or its seal does not match, when it names no
+// users' folder, and when the adviser has a configuration already. False with the reason in
+// error (Danish).
 bool CreateAdviserConfiguration(const std::filesystem::path& base, const std::string& initials,
                                 std::string& error);
 
