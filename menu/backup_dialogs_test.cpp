@@ -354,6 +354,23 @@ TEST_F(BackupDialogs, AMissingBackupIsReportedAsNotOpened) {
                   ". Kontrollér evt., om den rigtige diskette er i drevet, og om drevet er lukket.");
 }
 
+// A menu database on a server that cannot be reached: the backup says so and writes nothing,
+// rather than a backup without it.
+TEST_F(BackupDialogs, ABackupWhoseServerCannotBeReachedSaysSoAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(
+        Configure("ODBCConnectStrings", "menudb",
+                  "DRIVER=PostgreSQL Unicode;Server=127.0.0.1;Port=1;Database=korvane;Uid=x"));
+    AnswerBoxes({true, true, true});
+    {
+        TSikUd_ME_udlaes dialog(nullptr);
+        EXPECT_EQ(RunOk(dialog, target_), 5);
+    }
+    ASSERT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(Boxes()[1].rfind("Menudatabasen på serveren kan ikke tages med i sikkerhedskopien:", 0), 0u)
+        << Boxes()[1];
+    EXPECT_FALSE(fs::exists(target_ / "korvanew.zip"));
+    EXPECT_TRUE(NoPrivateFolderLeft());
+}
 #else
 // The menu database on the server: the backup holds a copy of its tables, which the restore puts
 // back on the server, every table but the lock register, whose rows stay those of the restore's
