@@ -371,6 +371,26 @@ TEST_F(BackupDialogs, ABackupWhoseServerCannotBeReachedSaysSoAndWritesNothing) {
     EXPECT_FALSE(fs::exists(target_ / "korvanew.zip"));
     EXPECT_TRUE(NoPrivateFolderLeft());
 }
+// A backup taken while the menu database was on a server, restored where it is a file: the
+// server's copy is not laid over the file, and the box says so.
+TEST_F(BackupDialogs, AServersCopyRestoredOntoAFileBaseIsLeftOutAndSaidSo) {
+    TZipEvents none;
+    fs::create_directories(root_ / "old" / "server");
+    fs::copy_file(base_ / "menu" / "data" / "menudb.mdb", root_ / "old" / "server" / "menudb.mdb");
+    ASSERT_TRUE(ZipFolder(root_ / "old" / "server", root_ / "old" / "menudb_server.zip", "", none));
+    ASSERT_TRUE(ZipFolder(base_ / "ejendom", root_ / "old" / "ejendom.zip", "", none));
+    ASSERT_TRUE(ZipFiles({root_ / "old" / "ejendom.zip", root_ / "old" / "menudb_server.zip"},
+                         target_ / "korvanew.zip", "", none));
+    const std::string menuDb = ReadTextFile(base_ / "menu" / "data" / "menudb.mdb");
+    AnswerBoxes({true, true});
+    TSikInd_ME_indlaes dialog(nullptr);
+    EXPECT_EQ(RunOk(dialog, target_), 1);
+    EXPECT_EQ(Boxes().back(),
+              "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig\r\n\r\n"
+              "Sikkerhedskopien er taget, mens menudatabasen lå på en server. Den kopi af "
+              "menudatabasen er ikke lagt ind her, hvor menudatabasen er en fil.");
+    EXPECT_EQ(ReadTextFile(base_ / "menu" / "data" / "menudb.mdb"), menuDb);
+}
 #else
 // The menu database on the server: the backup holds a copy of its tables, which the restore puts
 // back on the server, every table but the lock register, whose rows stay those of the restore's
