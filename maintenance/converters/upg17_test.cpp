@@ -74,6 +74,19 @@ TEST(ManureUtilisation, TheTotalPercentageOfAFieldApplication) {
             << c.n << " " << c.nh4 << " " << c.old;
 }
 
+// The old percentage as the old program read it: "." the decimal point, rounded half to even.
+TEST(ManureUtilisation, TheOldPercentageIsRoundedHalfToEven) {
+    const struct {
+        const char* text;
+        int32_t percent;
+    } cases[] = {{"72.4", 72}, {"72.5", 72}, {"72.6", 73}, {"73.5", 74}, {" 7 2.9 kg", 73},
+                 {"-3.5", -4}, {"65", 65},   {"", 0},      {"ca. 60", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadingPercent(c.text), c.percent) << "'" << c.text << "'";
+    // Nitrogen that is all ammonium keeps the old percentage as its total.
+    EXPECT_EQ(TotalUtilisationText(10, 10, 0.5, LeadingPercent("72.6"), 40), "73");
+}
+
 TEST_F(Upg17, StoresTakeTheirUtilisationFromTheLevelThenFromTheirManureTypes) {
     // Every level and manure type named, and the ones beside them.
     const struct {
@@ -164,6 +177,43 @@ TEST_F(Upg17, FieldApplicationsGetTheirTotalUtilisationFromTheirCropsStandardCro
     const TLayouts after = Layouts("markdb");
     EXPECT_EQ(after.count("X_STDAFGR"), 0u);
     EXPECT_EQ(after.at("M_HUSDYRGDNHAEND"), FreshLayouts("markdb", G4).at("M_HUSDYRGDNHAEND"));
+}
+
+// The same standard crop in the norm database and in the property's own, both valid: the
+// property's own minimum is the one that counts.
+TEST_F(Upg17, ThePropertysOwnStandardCropWinsATieWithTheNorms) {
+    for (const auto& [dsn, minimum] : {std::pair<const char*, int32_t>{"m_norm", 40}, {"markdb", 20}}) {
+        gen2::TRec_M_STDAFGR crop;
+        InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &crop);
+        crop.SAF_NORMNR = 201;
+        crop.SAF_PARTINR = 1;
+        SetText(crop.SAF_NIVEAU, "L");
+        SetText(crop.SAF_KILDE, "DJF");
+        crop.SAF_NORMTID = TDateRec{2000, 1, 1};
+        crop.SAF_SLUTTID = TDateRec{1901, 1, 1};
+        crop.SAF_UDNYTPCTMIN_N = minimum;
+        Insert(dsn, G2, M_STDAFGR, crop);
+    }
+    gen2::TRec_M_MARKAFGR fieldCrop;
+    InitRecord(TCatalogueGeneration{G2}, M_MARKAFGR, &fieldCrop);
+    fieldCrop.MAF_ID = 1;
+    SetText(fieldCrop.MAF_EJENDOM_ID, "12345678");
+    fieldCrop.MAF_HOSTAAR = 2010;
+    SetText(fieldCrop.MAF_STDAFGRREF, StandardCropReference(201, 1, "L", "DJF").c_str());
+    Insert("markdb", G2, M_MARKAFGR, fieldCrop);
+    gen2::TRec_M_MARKFORBRUG use;
+    InitRecord(TCatalogueGeneration{G2}, M_MARKFORBRUG, &use);
+    use.MFB_ID = 5;
+    SetText(use.MFB_EJENDOM_ID, "12345678");
+    use.MFB_MARKAFGR_ID = 1;
+    Insert("markdb", G2, M_MARKFORBRUG, use);
+    Application(1, 5, 10, 4, "60");
+
+    const TUpgRun run = Run(17, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    // (4 × 60 + 6 × 0,5 × 20) / 10; the norm's 40 would give 36.
+    EXPECT_EQ(Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND"), std::vector<std::string>{"30"});
 }
 
 // One standard crop per row, each with a field crop, a consumption and an application of
