@@ -550,17 +550,31 @@ TEST_F(Upg18, AFieldCropTakesTheStandardCropValidOnTheFirstDayOfItsHarvestYear) 
 }
 
 TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {
-    Event(1, 1, "ABCDEFGHIJK");
-    Event(2, 4, "ABCDEFGHIJ");
-    Event(3, 4, std::string(30, 'x'));
-    Event(4, 3, "ABC");
+    // A delivery's flags go in front of its first nine characters; from the fourteenth on the
+    // text stays where it was.
+    const struct {
+        int32_t type;
+        const char* text;
+        const char* marked;
+    } cases[] = {{1, "ABCDEFGHIJK", "A N BCDEFGHIJK"},
+                 {4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "N N ABCDEFGHINOPQRSTUVWXYZ0123"},
+                 {4, "ABCDEFGHIJKLMN", "N N ABCDEFGHIN"},
+                 {4, "ABCDEFGHIJKLM", "N N ABCDEFGHI"},
+                 {4, "ABCDEFGHI", "N N ABCDEFGHI"},
+                 {4, "ABC", "N N ABC"},
+                 {3, "ABC", "ABC"}};
+    int32_t id = 0;
+    for (const auto& c : cases)
+        Event(++id, c.type, c.text);
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
-    EXPECT_EQ(
-        Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID"),
-        (std::vector<std::string>{"A N BCDEFGHIJK", "N N ABCDEFGHIJ", "N N " + std::string(26, 'x'), "ABC"}));
+    const std::vector<std::string> texts =
+        Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID");
+    ASSERT_EQ(texts.size(), std::size(cases));
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i], cases[i].marked) << cases[i].text;
 }
 
 TEST_F(Upg18, TheNormDatabaseGetsItsDirectorateNumbersAndVersion9) {
