@@ -380,6 +380,23 @@ TEST_F(PropertyBufferTest, DeletingAFatherShiftsItsSonsFatherEntries) {
     EXPECT_EQ(sub.FatherLinks(3).at(0).Position, 4);
 }
 
+TEST_F(PropertyBufferTest, RecordsDeletedTogetherFromAYearTakeTheirLinksWithThem) {
+    PutSubField(1, 2004);
+    for (int32_t id = 10; id <= 14; ++id)
+        PutCrop(id, 1, id, 2004);
+    for (int32_t crop : {11, 12, 14})
+        PutTreatment(crop * 10, crop, 2004);
+    Create('E');
+    auto* treatments = Buf<TDBBBehandling>(M_BEHANDLING);
+    ASSERT_EQ(treatments->GetFather(SlotOfTable(M_MARKAFGR), 3, 2004), 5);
+    TDBFSBuf& sub = treatments->YearBuffer(2004);
+    EXPECT_EQ(sub.DeleteRecs({false, true}), 1);
+    ASSERT_EQ(sub.RecCount(), 2);
+    EXPECT_EQ(sub.FatherLinks(1).at(0).Position, 2);
+    EXPECT_EQ(sub.FatherLinks(2).at(0).Position, 5);
+    EXPECT_THROW(sub.FatherLinks(3), std::out_of_range);
+}
+
 TEST_F(PropertyBufferTest, AChangedFatherKeyMovesOnlyThatRecordsLinks) {
     PutSubField(1, 2004);
     PutSubField(2, 2004);
