@@ -11,6 +11,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "maintenance/tidyup/tidy_buffers.h"
+#include "maintenance/tidyup/tidy_pace.h"
 #include "maintenance/tidyup/tidy_report.h"
 #include "maintenance/tidyup/tidy_steps.h"
 #include "maintenance/tidyup/working_copy_lock.h"
@@ -98,7 +99,8 @@ bool TRydop::CheckAdministration() {
     administration.ReadODBC("", 1);
     if (administration.RecCount() != 1)
         return Refuse(Translate("¤0 Databasen kan ikke repareres med dette værktøj."), true);
-    const int32_t version = RowOf<gen6::TRec_M_ADMEJDDATA>(administration, 1).AED_STRUKTUR_VERS;
+    const int32_t version =
+        static_cast<const gen6::TRec_M_ADMEJDDATA*>(administration.GetRecPtr(1))->AED_STRUKTUR_VERS;
     if (version == RydopStructureVersion)
         return true;
     return Refuse(Translate("¤0 Databasen kan ikke håndteres med denne version af reparationsværktøjet. ") +
@@ -121,8 +123,11 @@ bool TRydop::RunRydop() {
             throw EKvFatalErr(Translate("¤0 Databasen kan ikke rettes i én transaktion."));
         int32_t total = 0;
         {
-            TTidyBuffers buffers(&connection_, layer_);
-            total = RunTidySteps(buffers, report);
+            TTidyPace pace(hooks_.KeepRunning);
+            TTidyBuffers buffers(&connection_, layer_, pace);
+            total = RunTidySteps(buffers, report, pace);
+            // What is committed is exactly what the report names.
+            buffers.CheckCounts();
         }
         if (!transaction.Commit())
             throw EKvFatalErr(Translate("¤0 Rettelserne kunne ikke gemmes i databasen."));

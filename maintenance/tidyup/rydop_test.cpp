@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
@@ -50,7 +52,8 @@ protected:
     TODBCLayer layer;
     TRydop rydop{TRydopHooks{[this](const std::string& t) { lines.push_back(t); },
                              [this](const std::string& t) { infos.push_back(t); },
-                             [this](const std::string& t) { errors.push_back(t); }},
+                             [this](const std::string& t) { errors.push_back(t); },
+                             {}},
                  layer, TODBCLogin{}};
 };
 
@@ -91,6 +94,89 @@ TEST_F(RydopTest, AnOrphanWhoseKeyTextEndsInABlankIsDeletedToo) {
     EXPECT_THAT(report, Contains("Ialt: 1 afgrøde slettet"));
     EXPECT_EQ(report.back(), "1 fejl fundet i databasen");
     EXPECT_THAT(Rows("select MAF_ID from M_MARKAFGR order by MAF_ID"), ElementsAre("1", "2", "3"));
+}
+
+// Rows whose keys read alike: another program stored a key text with a trailing blank, or two rows
+// share their key outright. Only the row the report names goes, whatever is beside it.
+TEST_F(RydopTest, ADeleteTakesExactlyTheRowItReportsBesideATwinKey) {
+    // The member's number with a trailing blank in the rows that where selects.
+    const auto pad = [this](const std::string& table, const std::string& column, const std::string& where) {
+        Execute("update " + table + " set " + column + " = '1234 ' where " + where);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::vector<std::string> report;
+        const char* query;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"a padded nitrogen distribution of 2003 beside a sound one of 2004 on the same crop and day",
+         [&] {
+             Plant(M_N_DELING, test::NDistributionRow(2, 2003, test::D(2004, 3, 15)));
+             pad("M_N_DELING", "NDL_EJENDOM_ID", "NDL_HOSTAAR = 2003");
+             Plant(M_N_DELING, test::NDistributionRow(2, 2004, test::D(2004, 3, 15)));
+         },
+         {"NDeling slettet i 2003. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+          "1 fejl fundet i databasen"},
+         "select NDL_HOSTAAR, '[' || NDL_EJENDOM_ID || ']' from M_N_DELING",
+         {"2004|[1234]"}},
+        {"a padded nitrogen distribution alone",
+         [&] {
+             Plant(M_N_DELING, test::NDistributionRow(2, 2003, test::D(2004, 3, 15)));
+             pad("M_N_DELING", "NDL_EJENDOM_ID", "NDL_HOSTAAR = 2003");
+         },
+         {"NDeling slettet i 2003. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+          "1 fejl fundet i databasen"},
+         "select count(*) from M_N_DELING",
+         {"0"}},
+        {"a padded orphan crop 9 beside a sound crop 9",
+         [&] {
+             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+             pad("M_MARKAFGR", "MAF_EJENDOM_ID", "MAF_ID = 9");
+             Plant(M_MARKAFGR, test::CropRow(9, 1, 2004));
+         },
+         {"Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"},
+         "select MAF_DELMARK_ID, '[' || MAF_EJENDOM_ID || ']' from M_MARKAFGR where MAF_ID = 9",
+         {"1|[1234]"}},
+        {"an orphan crop 9 beside a padded sound crop 9",
+         [&] {
+             Plant(M_MARKAFGR, test::CropRow(9, 1, 2004));
+             pad("M_MARKAFGR", "MAF_EJENDOM_ID", "MAF_ID = 9");
+             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+         },
+         {"Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"},
+         "select MAF_DELMARK_ID, '[' || MAF_EJENDOM_ID || ']' from M_MARKAFGR where MAF_ID = 9",
+         {"1|[1234 ]"}},
+        {"an orphan crop 9 beside a sound crop 9 of the very same key",
+         [&] {
+             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+             Plant(M_MARKAFGR, test::CropRow(9, 1, 2004));
+         },
+         {"Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"},
+         "select MAF_DELMARK_ID, '[' || MAF_EJENDOM_ID || ']' from M_MARKAFGR where MAF_ID = 9",
+         {"1|[1234]"}},
+    };
+    const std::string fresh = Bytes(MemberFile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << fresh;
+        c.plant();
+        EXPECT_THAT(Tidy(), ::testing::ElementsAreArray(c.report));
+        EXPECT_THAT(Rows(c.query), ::testing::ElementsAreArray(c.left));
+        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    }
+}
+
+// A padded consumption renumbered in its package leaves its sound twin in another package as it was.
+TEST_F(RydopTest, ARenumberedRowChangesOnlyItselfBesideATwinKey) {
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 2, 2, 2004, 7));
+    Execute("update M_MARKFORBRUG set MFB_EJENDOM_ID = '1234 ' where MFB_ID = 8");
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 3, 0, 2004, 2));
+    EXPECT_THAT(Tidy(), ElementsAre("Ialt: 1 forbrugsløbenummer justeret", "1 fejl fundet i databasen"));
+    EXPECT_THAT(
+        Rows("select MFB_FORBRUGSPAKKE_ID, MFB_LOBENR, '[' || MFB_EJENDOM_ID || ']' from M_MARKFORBRUG "
+             "where MFB_ID = 8 order by MFB_FORBRUGSPAKKE_ID"),
+        ElementsAre("2|3|[1234 ]", "3|2|[1234]"));
 }
 
 TEST_F(RydopTest, ConsumptionsOfAPackageAreNumberedByNumberThenId) {
@@ -358,6 +444,62 @@ TEST_F(RydopTest, AStepThatFailsRollsEverythingBackAndCopiesNothing) {
     SqliteStatement count(working, "select count(*) from M_MARKAFGR where MAF_ID = 9");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.ColumnInt64(0), 1);
+}
+
+// A delete that takes more rows with it than the one it names, in its own table or another, is
+// found before the commit: nothing is changed.
+TEST_F(RydopTest, ADeleteThatTakesOtherRowsWithItRollsEverythingBack) {
+    const struct {
+        const char* what;
+        const char* trigger;
+        const char* line;
+    } cases[] = {
+        {"its own table", "delete from M_MARKAFGR where MAF_ID = 3",
+         "Efter rettelsen har M_MARKAFGR 2 rækker, men der skulle være 3; intet er ændret"},
+        {"another table", "delete from M_N_DELING",
+         "Efter rettelsen har M_N_DELING 0 rækker, men der skulle være 1; intet er ændret"},
+    };
+    const std::string fresh = Bytes(MemberFile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << fresh;
+        Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+        Plant(M_N_DELING, test::NDistributionRow(2, 2004, test::D(2004, 3, 15)));
+        Execute(std::string("create trigger more after delete on M_MARKAFGR when old.MAF_ID = 9 begin ") +
+                c.trigger + "; end");
+        const std::string before = Bytes(MemberFile());
+        lines.clear();
+        ASSERT_TRUE(rydop.OpenRydop("1234"));
+        EXPECT_FALSE(rydop.RunRydop());
+        EXPECT_TRUE(rydop.CloseRydop("1234"));
+        EXPECT_THAT(lines, ElementsAre("Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", c.line));
+        EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
+    }
+}
+
+TEST_F(RydopTest, ARunStoppedByTheProgramChangesNothing) {
+    // 256 orphan crops, each line a millisecond: long enough for the run to ask whether to go on.
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    std::string copies = "create temp table copies as select * from M_MARKAFGR where MAF_ID = 9;";
+    for (int doubling = 0; doubling < 8; ++doubling)
+        copies += " insert into copies select * from copies;";
+    Execute(copies + " update copies set MAF_ID = 100 + rowid; delete from M_MARKAFGR where MAF_ID = 9; "
+                     "insert into M_MARKAFGR select * from copies");
+    ASSERT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("259"));
+    const std::string before = Bytes(MemberFile());
+    int calls = 0;
+    rydop.Hooks().KeepRunning = [&] { return ++calls > 1; };
+    rydop.Hooks().ReportRydopLine = [&](const std::string& line) {
+        lines.push_back(line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(rydop.OpenRydop("1234"));
+    EXPECT_FALSE(rydop.RunRydop());
+    EXPECT_TRUE(rydop.CloseRydop("1234"));
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Afbrudt af brugeren.");
+    EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
 }
 
 TEST_F(RydopTest, AReadOnlyMemberFileIsRefusedByName) {
