@@ -77,18 +77,37 @@ protected:
                                     const std::function<void(TRydOp&)>& whileShown = {}) {
         std::vector<std::string> lines;
         kvtest::WhenShown("TRydOp", [&](QWidget* window) {
-            auto& progress = *static_cast<TRydOp*>(window);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return progress.CloseButton()->isEnabled(); }, 20000));
-            for (int i = 0; i < progress.List()->count(); ++i)
-                lines.push_back(progress.List()->item(i)->text().toStdString());
-            if (whileShown)
-                whileShown(progress);
-            QTest::mouseClick(progress.CloseButton(), Qt::LeftButton);
+            WhenFinished(*static_cast<TRydOp*>(window), [&](TRydOp& progress) {
+                lines = ListedLines(progress);
+                if (whileShown)
+                    whileShown(progress);
+                QTest::mouseClick(progress.CloseButton(), Qt::LeftButton);
+            });
         });
         dialog.MemberEdit()->setFocus();
         dialog.MemberEdit()->selectAll();
         QTest::keyClicks(dialog.MemberEdit(), member);
         QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        return lines;
+    }
+
+    // Runs then once the repair is over. The window answers its events while the repair runs, so
+    // it may be shown in the middle of it: nothing may wait for the end in here.
+    static void WhenFinished(TRydOp& progress, std::function<void(TRydOp&)> then) {
+        auto* timer = new QTimer(&progress);
+        QObject::connect(timer, &QTimer::timeout, &progress, [timer, &progress, then] {
+            if (!progress.Finished())
+                return;
+            timer->stop();
+            then(progress);
+        });
+        timer->start(10);
+    }
+
+    static std::vector<std::string> ListedLines(const TRydOp& progress) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < progress.List()->count(); ++i)
+            lines.push_back(progress.List()->item(i)->text().toStdString());
         return lines;
     }
 
@@ -198,6 +217,49 @@ TEST_F(MendkitTest, ARunThatIsRolledBackSaysTheDatabaseIsUnchanged) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_THAT(boxes.front(), ::testing::HasSubstr("låst af test"));
     EXPECT_EQ(Bytes(MemberFile()), before);
+}
+
+// A big repair: the window answers while it runs, and "Afbryd" pressed in the middle of it stops
+// it with nothing changed.
+TEST_F(MendkitTest, AfbrydStopsARunningRepairAndNothingIsChanged) {
+    PlantOrphanCrops(12);
+    const std::string before = Bytes(MemberFile());
+    std::vector<std::string> lines;
+    std::string heading;
+    bool pressedWhileRunning = false;
+    // The user presses "Afbryd" as soon as the running window lets him.
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TRydOp*>(window);
+                progress != nullptr && progress->isVisible() && progress->AbortButton()->isEnabled()) {
+                press.stop();
+                pressedWhileRunning = !progress->Finished() && !progress->CloseButton()->isEnabled();
+                QTest::mouseClick(progress->AbortButton(), Qt::LeftButton);
+            }
+    });
+    press.start(5);
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        kvtest::WhenShown("TRydOp", [&](QWidget* window) {
+            WhenFinished(*static_cast<TRydOp*>(window), [&](TRydOp& progress) {
+                lines = ListedLines(progress);
+                heading = progress.Heading()->Caption().toStdString();
+                EXPECT_FALSE(progress.AbortButton()->isEnabled());
+                QTest::mouseClick(progress.CloseButton(), Qt::LeftButton);
+            });
+        });
+        QTest::keyClicks(dialog.MemberEdit(), "1234");
+        QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(pressedWhileRunning);
+    EXPECT_EQ(heading, "Databasen er uændret: rettelserne nedenfor blev ikke udført.");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Afbrudt af brugeren.");
+    EXPECT_EQ(lines.back(), "Rettelsen blev afbrudt, og databasen er ikke ændret.");
+    EXPECT_LT(lines.size(), 4096u) << "stopped before the end";
+    EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("4099"));
 }
 
 TEST_F(MendkitTest, TheProgressDialogCannotCloseBeforeTheRunEnds) {

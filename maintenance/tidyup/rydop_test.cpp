@@ -479,12 +479,7 @@ TEST_F(RydopTest, ADeleteThatTakesOtherRowsWithItRollsEverythingBack) {
 
 TEST_F(RydopTest, ARunStoppedByTheProgramChangesNothing) {
     // 256 orphan crops, each line a millisecond: long enough for the run to ask whether to go on.
-    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
-    std::string copies = "create temp table copies as select * from M_MARKAFGR where MAF_ID = 9;";
-    for (int doubling = 0; doubling < 8; ++doubling)
-        copies += " insert into copies select * from copies;";
-    Execute(copies + " update copies set MAF_ID = 100 + rowid; delete from M_MARKAFGR where MAF_ID = 9; "
-                     "insert into M_MARKAFGR select * from copies");
+    PlantOrphanCrops(8);
     ASSERT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("259"));
     const std::string before = Bytes(MemberFile());
     int calls = 0;

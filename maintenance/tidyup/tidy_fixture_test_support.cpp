@@ -79,6 +79,15 @@ void TidyFixture::Execute(const std::string& sql) const {
     db.Exec(sql);
 }
 
+void TidyFixture::PlantOrphanCrops(int doublings) const {
+    Plant(M_MARKAFGR, CropRow(100, 77, 2004));
+    std::string copies = "create temp table copies as select * from M_MARKAFGR where MAF_ID = 100;";
+    for (int doubling = 0; doubling < doublings; ++doubling)
+        copies += " insert into copies select * from copies;";
+    Execute(copies + " update copies set MAF_ID = 100 + rowid; delete from M_MARKAFGR where MAF_ID = 100; "
+                     "insert into M_MARKAFGR select * from copies");
+}
+
 std::vector<std::string> TidyFixture::Rows(const std::string& sql) const {
     SqliteDatabase db(MemberFile(), SqliteOpenMode::ReadOnly, 1000);
     SqliteStatement stmt(db, sql);

@@ -28,6 +28,9 @@ protected:
     void Plant(ODBCTableNo table, const void* rec) const;
     template <class Rec> void Plant(ODBCTableNo table, const Rec& rec) const { Plant(table, static_cast<const void*>(&rec)); }
     void Execute(const std::string& sql) const;
+    // 2 to the power of doublings crops of 2004 on sub-field 77, which has no year: orphans, with
+    // ids from 101 on.
+    void PlantOrphanCrops(int doublings) const;
     // The rows of a query on the member's database, each as its columns joined by "|".
     std::vector<std::string> Rows(const std::string& sql) const;
     static std::string Bytes(const std::filesystem::path& file);

@@ -55,13 +55,20 @@ void TTidyTable::Load(TTidyPace& pace) {
 }
 
 void TTidyTable::WriteRow(int32_t index, const std::string& sqlBeforeWhere, const char* failure) {
-    ODBCSTMT stmt(Connection());
-    stmt.SQLExecDirect(sqlBeforeWhere +
-                       " where rowid = " + std::to_string(rowIds_.at(static_cast<size_t>(index - 1))));
+    const std::string sql =
+        sqlBeforeWhere + " where rowid = " + std::to_string(rowIds_.at(static_cast<size_t>(index - 1)));
     SQLLEN rows = 0;
-    if (stmt.Succeeded())
-        stmt.SQLRowCount(rows);
-    if (!stmt.Succeeded() || rows != 1)
+    bool succeeded = false;
+    try {
+        ODBCSTMT stmt(Connection());
+        stmt.SQLExecDirect(sql);
+        if (stmt.Succeeded())
+            stmt.SQLRowCount(rows);
+        succeeded = stmt.Succeeded();
+    } catch (const EKvFatalErr&) {
+        // The layer has shown the database's reason; the report names the table.
+    }
+    if (!succeeded || rows != 1)
         throw EKvFatalErr(Format(Translate(failure), {tableName_}));
 }
 
