@@ -228,7 +228,7 @@ TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
     Execute("delete from M_MARKFORBRUG where MFB_ID = 4");
     EXPECT_THAT(Tidy(),
                 ElementsAre("Emne slettet i 2004. Forbrugstype: Ejendomsarbejde.", "Ialt: 1 emne slettet.",
-                            "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
+                            "Behandling slettet i 2004. Dato: 02-05-2004.",
                             "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
     EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2"));
 }
@@ -249,7 +249,9 @@ TEST_F(RydopTest, AManureConsumptionWhoseReferenceIsNoNumberIsDeleted) {
 TEST_F(RydopTest, EveryOrphanKindIsReportedInStepOrder) {
     // A treatment of a crop that is gone, with its package, a problem and a consumption with
     // its field application; a nitrogen distribution and a registration of a missing crop.
-    Plant(M_BEHANDLING, test::TreatmentRow(8, 50, 2004));
+    auto treatment = test::TreatmentRow(8, 50, 2004);
+    test::SetText(treatment.BHD_KOMMENTAR, "Ukrudt \"sent\" på Ø-marken");
+    Plant(M_BEHANDLING, treatment);
     Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 50, 2004, 25, 1));
     auto consumption = test::ConsumptionRow(8, 8, 50, 2004, 1);
     test::SetText(consumption.MFB_KOMMENTAR, "Gødning på Ærø");
@@ -264,7 +266,7 @@ TEST_F(RydopTest, EveryOrphanKindIsReportedInStepOrder) {
     EXPECT_THAT(Tidy(), ElementsAre("NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
                                     "Afgrøderegistrering slettet i 2004. Registreringsdato: 01-06-2004.",
                                     "Ialt: 1 afgrøderegistrering slettet",
-                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
+                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: Ukrudt \"sent\" på Ø-marken.",
                                     "Ialt: 1 behandling slettet", "Emne slettet i 2004. Forbrugstype: Gødskning.",
                                     "Ialt: 1 emne slettet", "Problem slettet i 2004.", "Ialt: 1 problem slettet",
                                     "Forbrug slettet i 2004. Kommentar: Gødning på Ærø.", "Ialt: 1 forbrug slettet",
@@ -307,38 +309,38 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 1, 2004, 25, 1));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2004, 1));
          },
-         {"Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .", "Ialt: 1 behandling slettet",
+         {"Behandling slettet i 2004. Dato: 02-05-2004.", "Ialt: 1 behandling slettet",
           "Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
+          "Forbrug slettet i 2004.", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
         {"a package of treatment 1, with its consumption",
          [&] {
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 1, 2, 2004, 25, 1));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 2, 2004, 1));
          },
          {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
+          "Forbrug slettet i 2004.", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
         {"a problem of package 1",
          [&] { Plant(M_PROBLEM, test::ProblemRow(1, 2, 2004)); },
          {"Problem slettet i 2004.", "Ialt: 1 problem slettet", "1 fejl fundet i databasen"}},
         {"a consumption of package 1",
          [&] { Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 1, 2, 2004, 2)); },
-         {"Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
+         {"Forbrug slettet i 2004.", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
         {"a package whose consumption is of 2003",
          [&] {
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 2, 2, 2004, 25, 2));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2003, 1));
          },
          {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet.",
-          "Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
+          "Forbrug slettet i 2003.", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
         {"a treatment whose package is of 2003",
          [&] {
              Plant(M_BEHANDLING, test::TreatmentRow(8, 2, 2004));
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 1, 2003, 25, 1));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2003, 1));
          },
-         {"Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .", "Ialt: 1 behandling slettet",
+         {"Behandling slettet i 2004. Dato: 02-05-2004.", "Ialt: 1 behandling slettet",
           "Emne slettet i 2003. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
+          "Forbrug slettet i 2003.", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
         // Last: the manure package and its consumption of 2004 stay.
         {"a consumption of 2003 under a manure package of 2004",
          [&] {
@@ -346,7 +348,7 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
              Plant(M_MARKFORBRUG, manureConsumption(31, 2, 2004, "1"));
              Plant(M_MARKFORBRUG, manureConsumption(30, 1, 2003, "1a"));
          },
-         {"Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
+         {"Forbrug slettet i 2003.", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -35,9 +35,22 @@ const auto BelongsToCrop = [](int32_t cropId) { return cropId != 0; };
 const auto CropKey = [](const Crop& c) { return MatchKey(c.MAF_ID, c.MAF_HOSTAAR); };
 const auto PackageKey = [](const Package& p) { return MatchKey(p.MFP_ID, p.MFP_HOSTAAR); };
 
+// A row without comment is reported without "Kommentar:".
 void ReportTreatment(const TTidyReport& report, const Treatment& t) {
-    report.Line("¤0 Behandling slettet i %0:d. Dato: %1:s. Kommentar: %2:s.",
-                {t.BHD_HOSTAAR, LineDate(t.BHD_DATO), LineText(t.BHD_KOMMENTAR)});
+    const std::string comment = LineText(t.BHD_KOMMENTAR);
+    if (comment.empty())
+        report.Line("¤0 Behandling slettet i %0:d. Dato: %1:s.", {t.BHD_HOSTAAR, LineDate(t.BHD_DATO)});
+    else
+        report.Line("¤0 Behandling slettet i %0:d. Dato: %1:s. Kommentar: %2:s.",
+                    {t.BHD_HOSTAAR, LineDate(t.BHD_DATO), comment});
+}
+
+void ReportConsumption(const TTidyReport& report, const Consumption& c) {
+    const std::string comment = LineText(c.MFB_KOMMENTAR);
+    if (comment.empty())
+        report.Line("¤0 Forbrug slettet i %0:d.", {c.MFB_HOSTAAR});
+    else
+        report.Line("¤0 Forbrug slettet i %0:d. Kommentar: %1:s.", {c.MFB_HOSTAAR, comment});
 }
 
 void ReportTreatmentTotal(const TTidyReport& report, int32_t count) {
@@ -187,9 +200,7 @@ int32_t DeleteConsumptionsWithoutPackage(TTidyBuffers& b, const TTidyReport& rep
     const int32_t count = DeleteOrphans<Consumption, Package>(
         b.Forbrug, b.ForbrugPK, pace, [](const Consumption& c) { return BelongsToCrop(c.MFB_MARKAFGR_ID); },
         [](const Consumption& c) { return MatchKey(c.MFB_FORBRUGSPAKKE_ID, c.MFB_HOSTAAR); }, PackageKey,
-        [&](const Consumption& c) {
-            report.Line("¤0 Forbrug slettet i %0:d. Kommentar: %1:s.", {c.MFB_HOSTAAR, LineText(c.MFB_KOMMENTAR)});
-        });
+        [&](const Consumption& c) { ReportConsumption(report, c); });
     report.Total(count, "¤0 Ialt: %0:d forbrug slettet", "");
     return count;
 }
