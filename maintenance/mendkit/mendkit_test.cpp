@@ -159,23 +159,29 @@ TEST_F(MendkitTest, RepairsAMemberAndStaysOpenForTheNext) {
     });
 }
 
+// Whether or not the next run has anything to copy back.
 TEST_F(MendkitTest, ACopyBackKilledInAnEarlierRunLeavesNothingAfterTheNext) {
-    // What a kill in the middle of the copy back leaves: a full-size temporary file of a process
-    // that is gone.
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const std::filesystem::path leftover =
-        MemberFile().parent_path() / (".markdb.mdb." + std::to_string(gone) + "-2.tmp");
-    std::filesystem::copy_file(MemberFile(), leftover);
-    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
-    RunMendkit([&](TKvModalPopupDialog1& dialog) {
-        EXPECT_THAT(Repair(dialog, "1234"), ::testing::Contains("Afgrøde slettet i 2004."));
-        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
-    });
-    EXPECT_FALSE(std::filesystem::exists(leftover));
-    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
+    for (const bool faulty : {true, false}) {
+        SCOPED_TRACE(faulty ? "a fault to repair" : "nothing to repair");
+        // What a kill in the middle of the copy back leaves: a full-size temporary file of a
+        // process that is gone.
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        const std::filesystem::path leftover =
+            MemberFile().parent_path() / (".markdb.mdb." + std::to_string(gone) + "-2.tmp");
+        std::filesystem::copy_file(MemberFile(), leftover);
+        if (faulty)
+            Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+        RunMendkit([&](TKvModalPopupDialog1& dialog) {
+            EXPECT_THAT(Repair(dialog, "1234"), ::testing::Contains(faulty ? "Afgrøde slettet i 2004."
+                                                                          : "0 fejl fundet i databasen"));
+            QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+        });
+        EXPECT_FALSE(std::filesystem::exists(leftover));
+        EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
+    }
 }
 
 TEST_F(MendkitTest, ARunThatIsRolledBackSaysTheDatabaseIsUnchanged) {

@@ -67,8 +67,10 @@ bool TRydop::OpenRydop(const std::string& member) {
         return Refuse(Format(Translate("¤0 Ugyldigt medlemsnummer: '%0:s'"), {member}), true);
     if (!FileExistsEjd(member, SubDir, FileName))
         return Refuse(Format(Translate("¤0 Medlemsnr. %0:s findes ikke"), {member}), false);
-    // Found before anything is tidied: a repair that cannot be copied back would be lost.
     const std::filesystem::path memberFile = MemberFile(member);
+    // What a copy back killed earlier left goes, whether or not this run writes the file.
+    RemoveAbandonedReplacements(memberFile);
+    // Found before anything is tidied: a repair that cannot be copied back would be lost.
     if (IsReadOnlyFile(memberFile))
         return Refuse(Format(Translate("¤0 Databasen %0:s er skrivebeskyttet og kan ikke repareres."),
                              {memberFile.string()}),
