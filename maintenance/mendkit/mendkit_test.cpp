@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "datalayer/general/program_switches.h"
+#include "datalayer/odbc/connect_string.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_label.h"
@@ -346,31 +347,58 @@ TEST_F(MendkitTest, AMemberWithoutDatabaseIsToldAndNothingIsCopied) {
     EXPECT_FALSE(std::filesystem::exists(WorkingFile()));
 }
 
+// A member's file that is no field database is refused with its reason before anything is
+// copied; a data source that cannot be opened shows the driver's diagnostics first.
 TEST_F(MendkitTest, AnUnopenableDataSourceIsAnErrorAndEndsTheProgramWithACode) {
-    std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
-    const std::string before = Bytes(MemberFile());
-    // The data layer's box with the driver's diagnostics, then the program's error box.
-    std::vector<std::string> boxes;
-    std::function<void()> answerBoxes = [&] {
-        kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
-            auto* box = static_cast<TKvMessageBox*>(window);
-            boxes.push_back(box->windowTitle().toStdString() + " | " + box->txtCnt->Caption().toStdString());
-            box->OkBut->click();
-            if (boxes.size() < 2)
-                answerBoxes();
-        });
+    const std::string sound = Bytes(MemberFile());
+    const std::string refused = "Fejl: | Kunne ikke åbne ODBC-forbindelsen markdb: " + MemberFile().string();
+    const struct {
+        const char* what;
+        std::string file;               // the member's file
+        bool dataSourceNowhere;         // the data source names a folder that does not exist
+        std::vector<std::string> boxes; // each the start of a box's caption and text
+    } cases[] = {
+        {"a text file", "ikke en database\r\n", false, {refused + " er ikke en database."}},
+        {"one byte", "S", false, {refused + " er ikke en database."}},
+        {"a data source that cannot be opened",
+         sound,
+         true,
+         {"Fejl | ODBC RETCODE: SQL_ERROR", "Fejl: | Kunne ikke åbne ODBC-forbindelsen markdb."}},
     };
-    RunMendkit(
-        [&](TKvModalPopupDialog1& dialog) {
-            answerBoxes();
-            QTest::keyClicks(dialog.MemberEdit(), "1234");
-            QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
-        },
-        1);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_THAT(boxes[0], ::testing::HasSubstr("er ikke en database"));
-    EXPECT_EQ(boxes[1], "Fejl: | Kunne ikke åbne ODBC-forbindelsen markdb.");
-    EXPECT_EQ(Bytes(MemberFile()), before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << c.file;
+        std::filesystem::remove(WorkingFile());
+        if (c.dataSourceNowhere)
+            WriteConfig(SQLiteConnectString(root_ / "nowhere" / "markdb.mdb"));
+        const std::string before = Bytes(MemberFile());
+        std::vector<std::string> boxes;
+        std::function<void()> answerBoxes = [&] {
+            kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
+                auto* box = static_cast<TKvMessageBox*>(window);
+                boxes.push_back(box->windowTitle().toStdString() + " | " +
+                                box->txtCnt->Caption().toStdString());
+                box->OkBut->click();
+                if (boxes.size() < c.boxes.size())
+                    answerBoxes();
+            });
+        };
+        RunMendkit(
+            [&](TKvModalPopupDialog1& dialog) {
+                answerBoxes();
+                QTest::keyClicks(dialog.MemberEdit(), "1234");
+                QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+            },
+            1);
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i].substr(0, c.boxes[i].size()), c.boxes[i]);
+        EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
+        if (!c.dataSourceNowhere) {
+            EXPECT_FALSE(std::filesystem::exists(WorkingFile())) << "copied";
+        }
+        WriteConfig();
+    }
 }
 
 TEST_F(MendkitTest, WithDashHF1PutsTheHelpContextOnTheClipboard) {
@@ -406,14 +434,26 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
     const auto checkBox = [&](const WindowCheck& check) { checkBoxes({check}); };
     // A box that is answered without a check.
     const WindowCheck pass = [](QWidget*) {};
-    // A member database that cannot be opened: the data layer's box with the driver's diagnostics,
-    // then the program's error box, which ends the program. The database is put back afterwards.
+    // A data source that cannot be opened: the data layer's box with the driver's diagnostics,
+    // then the program's error box, which ends the program. A member's file that is no database:
+    // the error box with the reason. Both are put back afterwards.
     const auto checkUnopenable = [&](const WindowCheck& diagnostics, const WindowCheck& error) {
+        WriteConfig(SQLiteConnectString(root_ / "nowhere" / "markdb.mdb"));
+        RunMendkit(
+            [&](TKvModalPopupDialog1& dialog) {
+                checkBoxes({diagnostics, error});
+                QTest::keyClicks(dialog.MemberEdit(), "1234");
+                QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+            },
+            1);
+        WriteConfig();
+    };
+    const auto checkNoDatabase = [&](const WindowCheck& error) {
         const std::string bytes = Bytes(MemberFile());
         std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
         RunMendkit(
             [&](TKvModalPopupDialog1& dialog) {
-                checkBoxes({diagnostics, error});
+                checkBox(error);
                 QTest::keyClicks(dialog.MemberEdit(), "1234");
                 QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
             },
@@ -491,6 +531,7 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
          [&](const WindowCheck& check) { checkUnopenable(check, pass); }},
         {"mendkit_window_database_error.png",
          [&](const WindowCheck& check) { checkUnopenable(pass, check); }},
+        {"mendkit_window_no_database.png", checkNoDatabase},
     };
     kvtest::CheckEachWindow(cases, std::string(KV_MENDKIT_RENDER_DIR) + "/windows");
 }

@@ -10,6 +10,7 @@
 #include "framework/core/property_files.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
+#include "maintenance/tidyup/field_database_file.h"
 #include "maintenance/tidyup/tidy_buffers.h"
 #include "maintenance/tidyup/tidy_pace.h"
 #include "maintenance/tidyup/tidy_report.h"
@@ -75,11 +76,15 @@ bool TRydop::OpenRydop(const std::string& member) {
         return Refuse(Format(Translate("¤0 Databasen %0:s er skrivebeskyttet og kan ikke repareres."),
                              {memberFile.string()}),
                       true);
-    // An empty file would open as an empty database: it is no field database at all.
-    std::error_code sizeError;
+    // A file of another kind would open as an empty database, or fail in the middle of the
+    // checks: it is refused with its reason before anything is copied.
+    if (const std::optional<std::string> fault = FieldDatabaseFault(memberFile))
+        KvSysError(Translate(CannotConnect) + ": " + *fault);
     // A program that has the working copy open would go on with the old one after the copy.
-    if (std::filesystem::file_size(memberFile, sizeError) == 0 || WorkingCopyInUse(WorkingFile()))
-        KvSysError(Translate(CannotConnect));
+    if (WorkingCopyInUse(WorkingFile()))
+        KvSysError(Translate(CannotConnect) + ": " +
+                   Format(Translate("¤0 arbejdskopien %0:s er i brug af et andet program"),
+                          {WorkingFile().string()}));
     if (!CopyEjdToArbejd(member, SubDir, FileName))
         return Refuse(Format(Translate("¤0 Databasen %0:s kunne ikke kopieres til arbejdsmappen %1:s."),
                              {memberFile.string(), WorkingFile().parent_path().string()}),

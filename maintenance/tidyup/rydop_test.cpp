@@ -512,14 +512,22 @@ TEST_F(RydopTest, AReadOnlyMemberFileIsRefusedByName) {
 }
 
 TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
-    enum Damage { LockedByAnotherConnection, NotADatabase, Empty, Truncated };
+    enum Damage { LockedByAnotherConnection, NotADatabase, Empty, OneByte, Truncated, AnotherKind };
+    const std::string member = MemberFile().string();
     const struct {
         const char* what;
         Damage damage;
-    } cases[] = {{"locked by another connection", LockedByAnotherConnection},
-                 {"not a database", NotADatabase},
-                 {"an empty file", Empty},
-                 {"cut after its first page", Truncated}};
+        std::string reason; // after "Kunne ikke åbne ODBC-forbindelsen markdb"
+    } cases[] = {
+        {"locked by another connection", LockedByAnotherConnection,
+         ": arbejdskopien " + WorkingFile().string() + " er i brug af et andet program"},
+        {"not a database", NotADatabase, ": " + member + " er ikke en database"},
+        {"an empty file", Empty, ": " + member + " er tom"},
+        {"one byte", OneByte, ": " + member + " er ikke en database"},
+        {"cut after its first page", Truncated, ": " + member + " er beskadiget"},
+        {"a database of another kind", AnotherKind,
+         ": " + member + " er ikke en markdatabase: tabellen M_ADMEJDDATA mangler"},
+    };
     const std::string sound = Bytes(MemberFile());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -538,8 +546,15 @@ TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
         case Empty:
             std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc);
             break;
+        case OneByte:
+            std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << 'S';
+            break;
         case Truncated:
             std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << sound.substr(0, 4096);
+            break;
+        case AnotherKind:
+            std::filesystem::remove(MemberFile());
+            SqliteDatabase(MemberFile(), SqliteOpenMode::Create, 1000).Exec("create table t (x integer)");
             break;
         }
         const std::string before = Bytes(MemberFile());
@@ -548,12 +563,16 @@ TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
             rydop.OpenRydop("1234");
             ADD_FAILURE() << "OpenRydop did not raise";
         } catch (const EKvFatalErr& e) {
-            EXPECT_STREQ(e.what(), "Kunne ikke åbne ODBC-forbindelsen markdb");
+            EXPECT_EQ(e.what(), "Kunne ikke åbne ODBC-forbindelsen markdb" + c.reason);
         }
         EXPECT_FALSE(rydop.RunRydop());
         EXPECT_TRUE(rydop.CloseRydop("1234"));
         EXPECT_EQ(Bytes(MemberFile()), before);
         EXPECT_TRUE(lines.empty());
+        // A file of another kind is refused before it is copied.
+        if (c.damage != LockedByAnotherConnection) {
+            EXPECT_FALSE(std::filesystem::exists(WorkingFile()));
+        }
     }
 }
 

@@ -50,12 +50,17 @@ template <size_t N> void Member(char (&field)[N]) {
 void TidyFixture::SetUp() {
     SuiteFolderTest::SetUp();
     PointRegistryAtBase();
-    const std::string working = (root_ / "base" / "arbejd" / "ZUZI" / "markdb.mdb").string();
-    WriteFile("CONFIG.INI", "[EJENDOM]\nejendomdir=" + BaseText() + "ejendom\n[ARBEJD]\narbejddir=" + BaseText() +
-                                "arbejd\n[ODBCConnectStrings]\nmarkdb=" + SQLiteConnectString(working) + "\n");
     std::filesystem::create_directories(MemberFile().parent_path());
     std::filesystem::create_directories(WorkingFile().parent_path());
     ASSERT_TRUE(std::filesystem::copy_file(DemoFolder() / "markdb.mdb", MemberFile()));
+    WriteConfig();
+}
+
+void TidyFixture::WriteConfig(const std::string& markdbConnectString) {
+    const std::string markdb =
+        markdbConnectString.empty() ? SQLiteConnectString(WorkingFile()) : markdbConnectString;
+    WriteFile("CONFIG.INI", "[EJENDOM]\nejendomdir=" + BaseText() + "ejendom\n[ARBEJD]\narbejddir=" +
+                                BaseText() + "arbejd\n[ODBCConnectStrings]\nmarkdb=" + markdb + "\n");
     SetUpSuiteConfig(Program("Mendkit"));
 }
 

@@ -24,6 +24,9 @@ protected:
     }
     std::filesystem::path WorkingFile() const { return root_ / "base" / "arbejd" / "ZUZI" / "markdb.mdb"; }
 
+    // CONFIG.INI with the base folder's property and working folders and the connect string of
+    // the data source "markdb" (by default the working copy), read as Mendkit reads it.
+    void WriteConfig(const std::string& markdbConnectString = {});
     // Into the member's own database, as the field program would have written it.
     void Plant(ODBCTableNo table, const void* rec) const;
     template <class Rec> void Plant(ODBCTableNo table, const Rec& rec) const { Plant(table, static_cast<const void*>(&rec)); }
