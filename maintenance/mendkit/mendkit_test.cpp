@@ -160,6 +160,22 @@ TEST_F(MendkitTest, RepairsAMemberAndStaysOpenForTheNext) {
     });
 }
 
+// The member's number stored with a trailing blank by another program: the orphan of 2003 goes,
+// its sound twin of 2004 on the same crop and day stays, in the member's own file.
+TEST_F(MendkitTest, ARepairDeletesTheOrphanAndKeepsItsTwinWithThePaddedKey) {
+    Plant(M_N_DELING, test::NDistributionRow(2, 2003, test::D(2004, 3, 15)));
+    Execute("update M_N_DELING set NDL_EJENDOM_ID = '1234 ' where NDL_HOSTAAR = 2003");
+    Plant(M_N_DELING, test::NDistributionRow(2, 2004, test::D(2004, 3, 15)));
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        EXPECT_THAT(Repair(dialog, "1234"),
+                    ElementsAre("NDeling slettet i 2003. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+                                "1 fejl fundet i databasen"));
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_THAT(Rows("select NDL_HOSTAAR, '[' || NDL_EJENDOM_ID || ']', NDL_DATO from M_N_DELING"),
+                ElementsAre("2004|[1234]|2004-03-15"));
+}
+
 // Whether or not the next run has anything to copy back.
 TEST_F(MendkitTest, ACopyBackKilledInAnEarlierRunLeavesNothingAfterTheNext) {
     for (const bool faulty : {true, false}) {
