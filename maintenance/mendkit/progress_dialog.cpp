@@ -72,18 +72,22 @@ TRydOp::~TRydOp() {
 }
 
 void TRydOp::AddLine(const QString& text) {
-    // A damaged database gives thousands of lines: the list is shown as the run asks, a few
+    // A damaged database gives thousands of lines: they join the list as the run asks, a few
     // times a second, not once a line.
-    KvListBox1->AddItem(text, lineCounter_++);
+    if (pendingLines_.isEmpty())
+        firstPendingLine_ = lineCounter_;
+    pendingLines_ << text;
+    ++lineCounter_;
 }
 
 void TRydOp::ShowLatestLine() {
+    KvListBox1->AddItems(pendingLines_, firstPendingLine_);
+    pendingLines_.clear();
     KvListBox1->scrollToBottom();
-    KvListBox1->repaint();
 }
 
 bool TRydOp::KeepRunning() {
-    KvListBox1->scrollToBottom();
+    ShowLatestLine();
     // Paints, and answers what the user did; "Luk" and the close are refused until the end, and
     // the run is started only once, so nothing here starts or ends it but "Afbryd".
     QCoreApplication::processEvents();

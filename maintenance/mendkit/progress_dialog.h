@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "framework/forms/kv_popup_dialogs.h"
 #include "maintenance/tidyup/rydop_hooks.h"
@@ -38,6 +39,7 @@ public:
     TKvButton* AbortButton() const { return KvButton3; }
 
 private:
+    // The lines added since the last time join the list, all at once, and the list shows the last.
     void ShowLatestLine();
     // The tidy-up's call while it works: the list shows its latest line and the window answers
     // what is pending (only "Afbryd" can act then). False once "Afbryd" is pressed.
@@ -51,6 +53,9 @@ private:
     TKvButton* KvButton2;
     TKvButton* KvButton3;
     int lineCounter_ = 0;
+    // The lines not yet in the list, and the number of the first of them.
+    QStringList pendingLines_;
+    int firstPendingLine_ = 0;
     bool started_ = false;
     bool abortPressed_ = false;
     bool finished_ = false;
