@@ -285,6 +285,45 @@ TEST_F(MendkitTest, AfbrydStopsARunningRepairAndNothingIsChanged) {
     EXPECT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("4099"));
 }
 
+// While the repair runs the window answers, but only "Afbryd" acts: Escape, a close, "Luk" and a
+// second "Reparér" neither end the window nor start another repair, and the repair goes on to its end.
+TEST_F(MendkitTest, WhileARepairRunsNothingButAfbrydActs) {
+    PlantOrphanCrops(12);
+    std::vector<std::string> lines;
+    bool tried = false;
+    bool stayed = false;
+    int windows = 0;
+    QTimer meddle;
+    TKvModalPopupDialog1* member = nullptr;
+    QObject::connect(&meddle, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TRydOp*>(window);
+                progress != nullptr && progress->isVisible() && progress->AbortButton()->isEnabled()) {
+                meddle.stop();
+                QTest::keyClick(progress, Qt::Key_Escape);
+                progress->close();
+                QTest::mouseClick(progress->CloseButton(), Qt::LeftButton);
+                member->btnOKClick();
+                tried = true;
+                stayed = progress->isVisible() && !progress->Finished();
+                for (QWidget* other : QApplication::topLevelWidgets())
+                    windows += qobject_cast<TRydOp*>(other) != nullptr && other->isVisible() ? 1 : 0;
+            }
+    });
+    meddle.start(5);
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        member = &dialog;
+        lines = Repair(dialog, "1234");
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(windows, 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "4096 fejl fundet i databasen");
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("3"));
+}
+
 TEST_F(MendkitTest, TheProgressDialogCannotCloseBeforeTheRunEnds) {
     Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
     TRydop rydop({});

@@ -59,6 +59,8 @@ bool TRydop::Refuse(const std::string& text, bool asError) const {
 }
 
 bool TRydop::OpenRydop(const std::string& member) {
+    if (running_)
+        return false;
     connection_.reset();
     openedFor_.reset();
     corrected_ = false;
@@ -117,10 +119,17 @@ bool TRydop::CheckAdministration() {
 }
 
 bool TRydop::RunRydop() {
+    if (running_)
+        return false;
     errorTotal_ = 0;
     corrected_ = false;
     if (!connection_ || !openedFor_)
         return false;
+    running_ = true;
+    struct TRunEnds {
+        bool& running;
+        ~TRunEnds() { running = false; }
+    } const runEnds{running_};
     const TTidyReport report(hooks_.ReportRydopLine);
     try {
         // All or nothing: a step that fails leaves the working copy as it was, and nothing of it
@@ -149,6 +158,8 @@ bool TRydop::RunRydop() {
 }
 
 bool TRydop::CloseRydop(const std::string& member) {
+    if (running_)
+        return false;
     // Every connection is closed before the file is copied.
     connection_.reset();
     // A database without corrections is not written back: it would come back unchanged.

@@ -499,6 +499,31 @@ TEST_F(RydopTest, ARunStoppedByTheProgramChangesNothing) {
     EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
 }
 
+// The program's window answers while the run works; whatever it asks of the tidy-up meanwhile
+// leaves the run and its working copy alone.
+TEST_F(RydopTest, ARunningTidyUpIsNeitherReopenedNorClosedNorRunAgain) {
+    PlantOrphanCrops(8);
+    int calls = 0;
+    rydop.Hooks().KeepRunning = [&] {
+        if (++calls == 1) {
+            EXPECT_FALSE(rydop.OpenRydop("1234"));
+            EXPECT_FALSE(rydop.RunRydop());
+            EXPECT_FALSE(rydop.CloseRydop("1234"));
+        }
+        return true;
+    };
+    rydop.Hooks().ReportRydopLine = [&](const std::string& line) {
+        lines.push_back(line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(rydop.OpenRydop("1234"));
+    EXPECT_TRUE(rydop.RunRydop());
+    EXPECT_TRUE(rydop.CloseRydop("1234"));
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(lines.back(), "256 fejl fundet i databasen");
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("3"));
+}
+
 TEST_F(RydopTest, AReadOnlyMemberFileIsRefusedByName) {
     Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
     const std::string before = Bytes(MemberFile());
