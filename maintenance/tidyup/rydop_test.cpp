@@ -96,9 +96,25 @@ TEST_F(RydopTest, AnOrphanWhoseKeyTextEndsInABlankIsDeletedToo) {
     EXPECT_THAT(Rows("select MAF_ID from M_MARKAFGR order by MAF_ID"), ElementsAre("1", "2", "3"));
 }
 
+// The tests of rows whose keys read alike, on the layer's own SQLite connection and through
+// unixODBC and the SQLite3 driver, which fetches every value as text.
+class RydopTwinKeyTest : public RydopTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        RydopTest::SetUp();
+        const bool throughOdbc = GetParam();
+        layer.SQLiteThroughODBC = [throughOdbc] { return throughOdbc; };
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Connections, RydopTwinKeyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ThroughOdbc" : "Direct";
+                         });
+
 // Rows whose keys read alike: another program stored a key text with a trailing blank, or two rows
 // share their key outright. Only the row the report names goes, whatever is beside it.
-TEST_F(RydopTest, ADeleteTakesExactlyTheRowItReportsBesideATwinKey) {
+TEST_P(RydopTwinKeyTest, ADeleteTakesExactlyTheRowItReportsBesideATwinKey) {
     // The member's number with a trailing blank in the rows that where selects.
     const auto pad = [this](const std::string& table, const std::string& column, const std::string& where) {
         Execute("update " + table + " set " + column + " = '1234 ' where " + where);
@@ -168,7 +184,7 @@ TEST_F(RydopTest, ADeleteTakesExactlyTheRowItReportsBesideATwinKey) {
 }
 
 // A padded consumption renumbered in its package leaves its sound twin in another package as it was.
-TEST_F(RydopTest, ARenumberedRowChangesOnlyItselfBesideATwinKey) {
+TEST_P(RydopTwinKeyTest, ARenumberedRowChangesOnlyItselfBesideATwinKey) {
     Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 2, 2, 2004, 7));
     Execute("update M_MARKFORBRUG set MFB_EJENDOM_ID = '1234 ' where MFB_ID = 8");
     Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 3, 0, 2004, 2));
