@@ -108,8 +108,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Connections, RydopTwinKeyTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ThroughOdbc" : "Direct";
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "ThroughOdbc" : "Direct";
                          });
 
 // Rows whose keys read alike: another program stored a key text with a trailing blank, or two rows
