@@ -23,13 +23,13 @@
 
 #include "bench/bench_support.h"
 #include "bench/sqlite_baseline.h"
-#include "datalayer/buffers/init_record.h"
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/suite_connect_strings.h"
 #include "maintenance/mendkit/progress_dialog.h"
 #include "maintenance/tidyup/rydop.h"
+#include "maintenance/tidyup/tidy_rows_test_support.h"
 #include "platform/registry.h"
 
 namespace {
@@ -39,45 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 const TCatalogueGeneration Gen6{TSchemaGeneration::Gen6};
 
-template <class Rec> Rec Fresh(ODBCTableNo table) {
-    Rec rec;
-    InitRecord(Gen6, table, &rec);
-    return rec;
-}
-
-template <size_t N> void Member(char (&field)[N]) {
-    std::memset(field, 0, N);
-    std::memcpy(field, "1234", 4);
-}
-
-gen6::TRec_M_MARKAFGR Crop(int32_t id, int32_t subField) {
-    auto r = Fresh<gen6::TRec_M_MARKAFGR>(M_MARKAFGR);
-    r.MAF_ID = id;
-    r.MAF_DELMARK_ID = subField;
-    r.MAF_HOSTAAR = 2004;
-    r.MAF_TERMIN = 1;
-    Member(r.MAF_EJENDOM_ID);
-    return r;
-}
-
-gen6::TRec_M_N_DELING Distribution(int32_t crop, int day) {
-    auto r = Fresh<gen6::TRec_M_N_DELING>(M_N_DELING);
-    r.NDL_MARKAFGR_ID = crop;
-    r.NDL_HOSTAAR = 2004;
-    r.NDL_DATO = TDateRec{2004, 3, static_cast<uint16_t>(1 + day % 28)};
-    Member(r.NDL_EJENDOM_ID);
-    return r;
-}
-
-gen6::TRec_M_MARKFORBRUG Consumption(int32_t id, int32_t package, int32_t sequence) {
-    auto r = Fresh<gen6::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
-    r.MFB_ID = id;
-    r.MFB_FORBRUGSPAKKE_ID = package;
-    r.MFB_MARKAFGR_ID = 2;
-    r.MFB_HOSTAAR = 2004;
-    r.MFB_LOBENR = sequence;
-    Member(r.MFB_EJENDOM_ID);
-    return r;
+// A day of March 2004 for the i-th row.
+TDateRec Day(int i) {
+    return test::D(2004, 3, 1 + i % 28);
 }
 
 std::string ReadBytes(const std::filesystem::path& file) {
@@ -128,8 +92,8 @@ public:
             {
                 bench::RawInsert crops(raw, *Gen6.Layout(M_MARKAFGR));
                 for (int i = 0; i < pairs; ++i) {
-                    const auto sound = Crop(1000 + 2 * i, 1);
-                    const auto orphan = Crop(1001 + 2 * i, 77); // sub-field 77 has no year
+                    const auto sound = test::CropRow(1000 + 2 * i, 1, 2004);
+                    const auto orphan = test::CropRow(1001 + 2 * i, 77, 2004); // sub-field 77 has no year
                     crops.Row(&sound);
                     crops.Row(&orphan);
                 }
@@ -138,8 +102,8 @@ public:
             {
                 bench::RawInsert distributions(raw, *Gen6.Layout(M_N_DELING));
                 for (int i = 0; i < pairs; ++i) {
-                    const auto sound = Distribution(2, i);
-                    const auto orphan = Distribution(99999, i);
+                    const auto sound = test::NDistributionRow(2, 2004, Day(i));
+                    const auto orphan = test::NDistributionRow(99999, 2004, Day(i));
                     distributions.Row(&sound);
                     distributions.Row(&orphan);
                 }
@@ -149,8 +113,8 @@ public:
                 // The sound ones follow the demo's two of package 2 in order: none is renumbered.
                 bench::RawInsert consumptions(raw, *Gen6.Layout(M_MARKFORBRUG));
                 for (int i = 0; i < pairs; ++i) {
-                    const auto sound = Consumption(100000 + 2 * i, 2, 3 + i);
-                    const auto orphan = Consumption(100001 + 2 * i, 99999, 1);
+                    const auto sound = test::ConsumptionRow(100000 + 2 * i, 2, 2, 2004, 3 + i);
+                    const auto orphan = test::ConsumptionRow(100001 + 2 * i, 99999, 2, 2004, 1);
                     consumptions.Row(&sound);
                     consumptions.Row(&orphan);
                 }
@@ -285,11 +249,23 @@ int RawTidy(const std::filesystem::path& file, std::vector<std::string>& lines) 
     return total;
 }
 
-// Per number of orphans: the longest pause between two answered events of any run, and the
-// report's total of the last run.
-std::map<int, double>& LongestPause() {
-    static std::map<int, double> pause;
-    return pause;
+// Per number of orphans, each run's longest pause between two answered events.
+std::map<int, std::vector<double>>& LongestPauses() {
+    static std::map<int, std::vector<double>> pauses;
+    return pauses;
+}
+
+// "0.076 s (runs 0.071-0.105 s)": the median of the runs' longest pauses and their spread; a disk
+// that other programs keep busy can hold the commit's flush back now and then.
+std::string PauseText(int orphans) {
+    std::vector<double> pauses = LongestPauses()[orphans];
+    if (pauses.empty())
+        return {};
+    std::sort(pauses.begin(), pauses.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f s (runs %.3f-%.3f s)", pauses[pauses.size() / 2], pauses.front(),
+                  pauses.back());
+    return text;
 }
 
 std::string Name(const char* side, int orphans) {
@@ -327,7 +303,7 @@ void MendkitSide(int orphans) {
             longest = std::max(longest, std::chrono::duration<double>(at - last).count());
             last = at;
         }
-        LongestPause()[orphans] = std::max(LongestPause()[orphans], longest);
+        LongestPauses()[orphans].push_back(longest);
         if (rydop.ErrorTotal() != orphans)
             throw std::runtime_error("the repair found " + std::to_string(rydop.ErrorTotal()) + " faults, not " +
                                      std::to_string(orphans));
@@ -372,15 +348,15 @@ int main(int argc, char** argv) {
         const std::string mendkit = Name("mendkit", orphans);
         if (best.count(mendkit) == 0)
             continue;
-        std::printf("%6d orphans: %.3f s, raw SQLite %.3f s, mendkit/raw %s; longest pause %.3f s\n", orphans,
+        std::printf("%6d orphans: %.3f s, raw SQLite %.3f s, mendkit/raw %s; longest pause %s\n", orphans,
                     best[mendkit], best[Name("raw", orphans)], bench::RatioText(mendkit).c_str(),
-                    LongestPause()[orphans]);
+                    PauseText(orphans).c_str());
     }
     if (best.count(Name("mendkit", 2400)) != 0 && best.count(Name("mendkit", 24000)) != 0)
-        std::printf("growth from 2 400 to 24 000 orphans: %.1f (goal: at most 12); longest pause %.3f s (goal: at "
-                    "most 0.25 s)\n",
-                    best[Name("mendkit", 24000)] / best[Name("mendkit", 2400)],
-                    std::max(LongestPause()[2400], LongestPause()[24000]));
+        std::printf(
+            "growth from 2 400 to 24 000 orphans: %.1f (goal: at most 12); longest pause at 24 000: %s "
+            "(goal: at most 0.25 s)\n",
+            best[Name("mendkit", 24000)] / best[Name("mendkit", 2400)], PauseText(24000).c_str());
     benchmark::Shutdown();
     return 0;
 }
