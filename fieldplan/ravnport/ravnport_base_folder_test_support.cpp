@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
-#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/crc32_seal.h"
@@ -311,6 +312,31 @@ void RavnportBaseFolder::MoveRowsTo(const std::string& member) const {
     db.Exec("COMMIT");
 }
 
+void RavnportBaseFolder::CopySourceRowsTo(const std::string& member) const {
+    kv::SqliteDatabase db(Source(), kv::SqliteOpenMode::ExistingOnly, 5000);
+    std::map<std::string, std::vector<std::string>> tables;
+    {
+        kv::SqliteStatement columns(db,
+                                    "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                    "WHERE m.type = 'table'");
+        while (columns.Step())
+            tables[std::string(columns.ColumnText(0))].push_back(std::string(columns.ColumnText(1)));
+    }
+    db.Exec("BEGIN");
+    for (const auto& [table, columns] : tables) {
+        std::string names, values, naming;
+        for (const std::string& column : columns) {
+            const std::string sep = names.empty() ? "" : ", ";
+            names += sep + column;
+            values += sep + "replace(" + column + ", '4711', '" + member + "')";
+            naming += (naming.empty() ? "" : " OR ") + column + " LIKE '%4711%'";
+        }
+        db.Exec("INSERT INTO " + table + " (" + names + ") SELECT " + values + " FROM " + table + " WHERE " +
+                naming);
+    }
+    db.Exec("COMMIT");
+}
+
 std::vector<std::string> RavnportBaseFolder::BatchLines() const {
     std::vector<std::string> lines;
     std::ifstream in(BatchLog(), std::ios::binary);
@@ -352,7 +378,7 @@ void RavnportBaseFolder::Plant(const fs::path& fixture, const std::string& membe
     kv::ODBCdbCl wmt("wmt_fra", "", "", layer);
     for (kv::TDemoRow& row : rows) {
         const bool fieldRow = kv::ODBCTableNames[row.Table][0] == 'M';
-        if (!fieldRow && planted == PlantedRows::FieldDatabase)
+        if (planted != PlantedRows::All && fieldRow != (planted == PlantedRows::FieldDatabase))
             continue;
         kv::ODBCSTMT stmt(fieldRow ? field : wmt);
         stmt.SQLInsert(row.Table, row.Record.data());
