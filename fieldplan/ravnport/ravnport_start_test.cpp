@@ -117,6 +117,24 @@ TEST(RavnportStartTest, AnotherInterfaceVersionOfTheMenuEndsTheStart) {
                            "menuprogram. Geninstaller programmerne eller søg assistance")));
 }
 
+// The start file's seal is checked on a copy in the temporary folder: one that cannot be used ends
+// the start with its name and why, and the start changes no file.
+TEST(RavnportStartTest, AnUnusableTemporaryFolderEndsTheStartNamingIt) {
+    RavnportBaseFolder base;
+    const std::string nowhere = (base.Home() / "tmp-der-ikke-findes").string();
+    const std::vector<std::string> before = base.Snapshot();
+    const ChildResult run =
+        base.RunRavnport({}, {{"TMPDIR", nowhere}, {"KORVANE_CHOOSE_AT_START", "mmnuAfslut"}});
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_THAT(base.BatchLines(),
+                Contains(HasSubstr("Seglet på " + base.StartFile().string() +
+                                   " kan ikke kontrolleres, fordi den midlertidige mappe " + nowhere +
+                                   " ikke kan bruges: filen eller mappen findes ikke")))
+        << run.Err;
+    EXPECT_THAT(base.BatchLines(), Not(Contains(HasSubstr("filesystem error"))));
+    EXPECT_EQ(base.Snapshot(), before);
+}
+
 TEST(RavnportStartTest, AReadOnlyConversionLogEndsTheStartWithItsPath) {
     RavnportBaseFolder base;
     std::ofstream(base.ConversionLog()) << "gammel\r\n";
