@@ -177,6 +177,20 @@ INSTANTIATE_TEST_SUITE_P(Golden, GoldenYearRunTest, ::testing::ValuesIn(GoldenYe
                              return std::string(tested.param.set);
                          });
 
+// The norm files hold their blocks in another order than the one this build writes: every table is
+// found by its name, and the year converts as it does from files in order.
+TEST_F(GoldenYearsRunTest, NormFilesWithTheirBlocksInAnotherOrderConvertTheSame) {
+    for (const fs::path& file : {base_->ClosedNorms(), base_->NationalOpenNorms(), base_->AdviserOpenNorms()})
+        kvtest::RavnportBaseFolder::ReverseBlocks(file);
+    PlantGoldenYear(Golden("full"), "4711");
+    kvtest::RavnportBaseFolder::Execute(base_->Source(), GrazedCrop);
+    const std::vector<std::string> lines = base_->ConvertThroughRavnport(Today);
+    EXPECT_EQ(YearLines(lines, "4711"), ExpectedLog("full"));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("IKKE konverteret"))));
+    const auto target = base_->OpenTarget(layer_);
+    test::ExpectRavnTables(&target, layer_, "full", RunColumns());
+}
+
 // Three properties of a base with golden years of the grazed crop, the first of which fails half-way
 // (its field database has lost its field years).
 TEST_F(GoldenYearsRunTest, APropertyThatFailsLeavesTheOthersConvertedAndItselfUntouched) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -392,6 +393,24 @@ void RavnportBaseFolder::AddMember(const std::string& number, const std::string&
             "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_ADRESSE1, MED_ADRESSE2, "
             "MED_ADRESSE3, MED_POSTNR, MED_TELEFONNR1) VALUES ('" +
                 number + "', '" + name + "', 'Vejen 1', '', 'Byen', 7000, '75123456')");
+}
+
+void RavnportBaseFolder::ReverseBlocks(const fs::path& normFile) {
+    const std::string bytes = Bytes(normFile);
+    std::vector<std::string> blocks;
+    for (size_t at = 0; at + 32 <= bytes.size();) {
+        // A block is its 32-byte header and the record bytes it counts at offset 12.
+        int32_t records = 0;
+        std::memcpy(&records, bytes.data() + at + 12, sizeof records);
+        blocks.push_back(bytes.substr(at, 32 + static_cast<size_t>(records)));
+        at += blocks.back().size();
+    }
+    std::string reversed;
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+        reversed += *block;
+    if (reversed.size() != bytes.size())
+        throw std::runtime_error("not a norm file of whole blocks: " + normFile.string());
+    std::ofstream(normFile, std::ios::binary | std::ios::trunc) << reversed;
 }
 
 void RavnportBaseFolder::Execute(const fs::path& database, const std::string& sql) {

@@ -99,6 +99,8 @@ public:
     // file, or in the server build a fresh schema of KORVANE_PG_CONNECT's server.
     std::string TargetScalar(const std::string& sql) const;
 
+    // A binary norm file with its blocks in the opposite order, each block whole.
+    static void ReverseBlocks(const std::filesystem::path& normFile);
     static void Execute(const std::filesystem::path& database, const std::string& sql);
     static std::string Scalar(const std::filesystem::path& database, const std::string& sql);
     static std::string Bytes(const std::filesystem::path& file);
