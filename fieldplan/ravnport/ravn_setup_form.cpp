@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
@@ -232,7 +234,7 @@ void TRAVN_Opsaetning::SetRunning(bool running) {
     for (QWidget* w : std::initializer_list<QWidget*>{btnKonverter, btnLuk, btnSletDB, btnSletKonvTab2,
                                                       drbEjendomme, cmbEjendomme})
         w->setEnabled(!running && (w != cmbEjendomme || !allProperties_));
-    main_.LockYearAndExit(running);
+    main_.LockYearControls(running);
 }
 
 void TRAVN_Opsaetning::closeEvent(QCloseEvent* event) {
@@ -298,6 +300,7 @@ void TRAVN_Opsaetning::btnKonverterClick() {
                         break;
                     }
                     ConvertProperty(Text(member.MED_MEDLEMNUMMER, sizeof member.MED_MEDLEMNUMMER));
+                    PauseAfterProperty();
                 }
             } else {
                 ConvertProperty(cmbEjendomme->Text().toStdString());
@@ -316,6 +319,30 @@ void TRAVN_Opsaetning::btnKonverterClick() {
     conversion.WriteConvLog(1, "LOGFIL: " + conversion.Log.FileName());
     SetRunning(false);
     abortRequested_ = false;
+    if (endAfterRun_) {
+        endAfterRun_ = false;
+        // Once this click has returned, as if Afslut were chosen now.
+        QMetaObject::invokeMethod(
+            &main_, [&main = main_] { main.Afslut(); }, Qt::QueuedConnection);
+    }
+}
+
+void TRAVN_Opsaetning::EndAfterRun() {
+    if (endAfterRun_)
+        return;
+    endAfterRun_ = true;
+    abortRequested_ = true;
+    main_.Conversion().WriteConvLog(
+        2, "Afslut valgt: konverteringen stopper, når den igangværende ejendom er færdig, og programmet lukker");
+}
+
+void TRAVN_Opsaetning::PauseAfterProperty() {
+    QElapsedTimer paused;
+    paused.start();
+    while (paused.elapsed() < main_.PauseAfterPropertyMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
 }
 
 int32_t TRAVN_Opsaetning::GetPropertyDbVersion() {
