@@ -84,7 +84,8 @@ TmfrMarkHoved::TmfrMarkHoved(const TRavnportSwitches& switches, TLogClient& log)
     SetSetupCheckAfterModule(true);
     TodayHarvestYear = [] { return CurrentHostAar(); };
     setWindowTitle(QStringLiteral("Korvane - VUVUDOZAVAV til WMT/RAVN konvertering"));
-    resize(800, 560);
+    // At 125 % the window, its frame included, fits a screen of 800 × 600.
+    resize(636, 476);
     BuildMenu();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
