@@ -165,7 +165,8 @@ void ExpectRefused(const std::string& reason) {
         ReadClosedNorms();
         ADD_FAILURE() << "the file was read: " << reason;
     } catch (const EKvIOErr& e) {
-        EXPECT_EQ(std::string(e.what()), "Normfilen " + ClosedNormBinFileName() + " kan ikke læses: " + reason);
+        EXPECT_EQ(std::string(e.what()),
+                  "Normfilen " + ClosedNormBinFileName() + " kan ikke læses: " + reason);
     }
     for (ODBCTableNo t : ClosedNormBlocks())
         EXPECT_FALSE(TableToDBB(t)->IsLoaded()) << ODBCTableNames[t];
@@ -238,7 +239,8 @@ TEST_F(NormBufferTest, ADamagedOrStrangeClosedFileIsRefusedWithTheReasonBeforeAn
           Case{whole.substr(0, whole.size() - 1), "filen er beskadiget fra byte " + std::to_string(last)},
           Case{strangeMode, "filen er beskadiget fra byte " + std::to_string(second)},
           Case{narrowed, "tabellen M_BIHSPEC har poster på " + std::to_string(size - 4) +
-                             " byte i filen, men programmet læser poster på " + std::to_string(size) + " byte"}}) {
+                             " byte i filen, men programmet læser poster på " + std::to_string(size) +
+                             " byte"}}) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
         ExpectRefused(c.reason);
     }

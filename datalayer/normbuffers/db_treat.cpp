@@ -81,7 +81,8 @@ void TTableBinReader::Read(const TTableSet& tables, char level, const std::strin
     if (hasFile_) {
         std::string problem = index_.Read(fileName) ? index_.MissingFrom(tables) : index_.Problem();
         if (!problem.empty())
-            throw EKvIOErr(Format(NormEnv().Tr("¤0 Normfilen %0:s kan ikke læses: %1:s"), {fileName, problem}));
+            throw EKvIOErr(
+                Format(NormEnv().Tr("¤0 Normfilen %0:s kan ikke læses: %1:s"), {fileName, problem}));
         file_ = std::make_unique<TBinFile>(fileName);
         file_->OpenRead();
     }

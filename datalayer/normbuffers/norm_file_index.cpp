@@ -75,12 +75,14 @@ std::string TNormFileIndex::MissingFrom(const TTableSet& tables) const {
         const auto table = static_cast<ODBCTableNo>(t);
         const TBlock* block = Find(table);
         if (block == nullptr)
-            return Format(NormEnv().Tr("¤0 tabellen %0:s mangler i filen"), {std::string(ODBCTableNames[table])});
+            return Format(NormEnv().Tr("¤0 tabellen %0:s mangler i filen"),
+                          {std::string(ODBCTableNames[table])});
         const int32_t recSize = ODBCRecordSize(FieldGeneration, table);
         if (block->Header.RecSize != recSize)
-            return Format(NormEnv().Tr("¤0 tabellen %0:s har poster på %1:d byte i filen, men programmet læser "
-                                       "poster på %2:d byte"),
-                          {std::string(ODBCTableNames[table]), block->Header.RecSize, recSize});
+            return Format(
+                NormEnv().Tr("¤0 tabellen %0:s har poster på %1:d byte i filen, men programmet læser "
+                             "poster på %2:d byte"),
+                {std::string(ODBCTableNames[table]), block->Header.RecSize, recSize});
     }
     return {};
 }

@@ -126,11 +126,11 @@ TRAVN_Opsaetning::TRAVN_Opsaetning(TmfrMarkHoved& mainForm, QWidget* page)
     btnLuk = Button(this, "btnLuk", "LUK", 224, 344, 100);
     btnSletDB = Button(this, "btnSletDB", "Slet RAVN database", 332, 344, 140);
     btnSletKonvTab2 = Button(this, "btnSletKonvTab2", "Slet RAVN konverteringstabeller", 332, 374, 220);
-    for (TKvControl* upper : std::initializer_list<TKvControl*>{drbEjendomme, cmbEjendomme, cbNulstilGdn, iNulAar,
-                                                                lbAdvarsel1, lbResult})
+    for (TKvControl* upper : std::initializer_list<TKvControl*>{drbEjendomme, cmbEjendomme, cbNulstilGdn,
+                                                                iNulAar, lbAdvarsel1, lbResult})
         upper->SetKvExplosion(exUpperLeft);
-    for (TKvControl* lower : std::initializer_list<TKvControl*>{btnKonverter, btnAfbryd, btnLuk, btnSletDB,
-                                                                btnSletKonvTab2})
+    for (TKvControl* lower :
+         std::initializer_list<TKvControl*>{btnKonverter, btnAfbryd, btnLuk, btnSletDB, btnSletKonvTab2})
         lower->SetKvExplosion(exLowerLeft);
     drbEjendomme->OnChange = [this](QObject*) {
         allProperties_ = !drbEjendomme->Checked();
@@ -341,7 +341,8 @@ void TRAVN_Opsaetning::EndAfterRun() {
     endAfterRun_ = true;
     abortRequested_ = true;
     main_.Conversion().WriteConvLog(
-        2, "Afslut valgt: konverteringen stopper, når den igangværende ejendom er færdig, og programmet lukker");
+        2,
+        "Afslut valgt: konverteringen stopper, når den igangværende ejendom er færdig, og programmet lukker");
 }
 
 void TRAVN_Opsaetning::PauseAfterProperty() {

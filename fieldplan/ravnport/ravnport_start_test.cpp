@@ -234,8 +234,9 @@ TEST(RavnportStartTest, AfslutDuringARunEndsTheProgramOnceThePropertyIsDone) {
     ASSERT_TRUE(status.has_value()) << "the program stayed open";
     EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
     const std::vector<std::string> lines = base.ConversionLogLines();
-    EXPECT_THAT(lines, Contains("*** Afslut valgt: konverteringen stopper, når den igangværende ejendom er færdig, "
-                                "og programmet lukker"));
+    EXPECT_THAT(lines,
+                Contains("*** Afslut valgt: konverteringen stopper, når den igangværende ejendom er færdig, "
+                         "og programmet lukker"));
     EXPECT_THAT(lines, Contains("*** Konvertering afbrudt af operatøren!"));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("4712"))));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("4713"))));

@@ -153,9 +153,10 @@ bool TRavnportStartChecks::CheckmLNormBinVersion(int logLevel) {
     }
     // Read through now, so that a damaged file is refused before any property is touched.
     if (const std::string problem = NormFileProblem(ClosedNormSet(), file); !problem.empty()) {
-        Message(Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i filen "
-                                 "%0:s for de lukkede normer: %1:s"),
-                       {file, problem}));
+        Message(
+            Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i filen "
+                             "%0:s for de lukkede normer: %1:s"),
+                   {file, problem}));
         return false;
     }
     return true;
@@ -328,9 +329,10 @@ bool TRavnportStartChecks::CheckAdviserNormFiles() {
     if (failed.empty())
         return true;
     if (problem.empty())
-        Message(Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s med de "
-                                 "åbne normer i normsættet %1:s mangler"),
-                       {failed, failedSet}));
+        Message(
+            Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s med de "
+                             "åbne normer i normsættet %1:s mangler"),
+                   {failed, failedSet}));
     else
         Message(OpenNormFileFault(failed, failedSet, problem));
     return false;
@@ -338,9 +340,10 @@ bool TRavnportStartChecks::CheckAdviserNormFiles() {
 
 std::string TRavnportStartChecks::OpenNormFileFault(const std::string& file, const std::string& set,
                                                     const std::string& problem) {
-    return Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i filen %0:s "
-                            "for åbne normer i normsættet %1:s"),
-                  {file, set}) +
+    return Format(
+               Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i filen %0:s "
+                         "for åbne normer i normsættet %1:s"),
+               {file, set}) +
            ": " + problem;
 }
 
