@@ -239,16 +239,6 @@ TEST_F(GoldenYearsRunTest, APropertyThatFailsLeavesTheOthersConvertedAndItselfUn
     EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4710")), failed);
 }
 
-// The fields of a dumped row, an empty last one kept.
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string::size_type from = 0;
-    for (std::string::size_type tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
-        fields.push_back(line.substr(from, tab - from));
-    fields.push_back(line.substr(from));
-    return fields;
-}
-
 std::string Joined(const std::vector<std::string>& fields) {
     std::string line;
     for (const std::string& field : fields)
@@ -271,7 +261,7 @@ public:
     GoldenTermsOf(const std::string& member, const std::string& set, const std::vector<std::string>& linkRows)
         : member_(member) {
         for (const std::string& line : test::RavnExpectedLines("expected/" + set + "/LK_EJENDOM.tsv")) {
-            const std::vector<std::string> golden = Fields(line);
+            const std::vector<std::string> golden = test::RavnFields(line);
             if (golden.size() != 5 || golden[0] == "L2EJD_OPLNR")
                 continue;
             const std::string owner = golden[2] == "4711" ? member : golden[2];
@@ -279,7 +269,7 @@ public:
                 others_.push_back(owner);
             bool found = false;
             for (const std::string& row : linkRows) {
-                const std::vector<std::string> actual = Fields(row);
+                const std::vector<std::string> actual = test::RavnFields(row);
                 if (actual.size() == 5 && actual[0] == golden[0] && actual[1] == golden[1] &&
                     actual[2] == owner) {
                     ids_[actual[4]] = golden[4];
@@ -295,7 +285,7 @@ public:
         const bool link = std::string(ODBCTableNames[table]).rfind("LK_", 0) == 0;
         std::vector<std::string> rows;
         for (auto line = dumped.begin() + 1; line != dumped.end(); ++line) {
-            std::vector<std::string> fields = Fields(*line);
+            std::vector<std::string> fields = test::RavnFields(*line);
             const bool ours = link ? fields[2] == member_ ||
                                          std::find(others_.begin(), others_.end(), fields[2]) != others_.end()
                                    : PropertyIdOf(fields[0]) != nullptr;
