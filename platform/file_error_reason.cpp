@@ -31,7 +31,8 @@ std::string FileErrorReason(int code) {
 std::string TemporaryFolderName() {
     for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
         if (const char* value = std::getenv(name))
-            return value;
+            // An empty one is taken too, and named by the variable that holds it.
+            return *value != '\0' ? std::string(value) : std::string("\"\" (") + name + ")";
     return "/tmp";
 }
 

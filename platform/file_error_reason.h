@@ -10,7 +10,7 @@ namespace kv {
 std::string FileErrorReason(int code);
 
 // The folder the standard library's temp_directory_path takes, whether or not it exists: the
-// first of TMPDIR, TMP, TEMP and TEMPDIR that is set, else /tmp.
+// first of TMPDIR, TMP, TEMP and TEMPDIR that is set, else /tmp; an empty one as "" and its name.
 std::string TemporaryFolderName();
 
 } // namespace kv
