@@ -6,6 +6,9 @@
 //   fakehandheld ROOT changed [LINE...]   mvChanged.txt: the lines with CR LF ("<Empty>": none changed)
 //   fakehandheld ROOT cdb P FIXTURE       <P>.cdb, the pocksync kind, with the rows of FIXTURE:
 //                                         "TABLE<TAB>value<TAB>value…" a line, "#" a comment
+//   fakehandheld ROOT take P              Marvik takes in the <P>.cdb the desktop sent: <P>.cdb becomes
+//                                         the pocksync kind with the sent file's administration rows
+//                                         and norm sets, no records and no changes
 //   fakehandheld ROOT journal             the device's journal, oldest first
 //   fakehandheld ROOT desktop             each mv*.txt the desktop wrote: "name: text"
 #include <QString>
@@ -38,7 +41,7 @@ int Fail(const std::string& text) {
 }
 
 int Usage() {
-    std::cerr << "Brug: fakehandheld ROD ident TEKST | ready | changed [LINJE...] | cdb P FIXTUR | journal | "
+    std::cerr << "Brug: fakehandheld ROD ident TEKST | ready | changed [LINJE...] | cdb P FIXTUR | take P | journal | "
                  "desktop\n";
     return 2;
 }
@@ -128,6 +131,37 @@ int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixtu
     return 0;
 }
 
+// Marvik keeps the administration rows of the file it was given: their stamp tells the desktop
+// which of its files the handheld's changes are made in.
+int TakeSentFile(const fs::path& folder, const std::string& p) {
+    if (!PlainName(p))
+        return Fail("ugyldigt bedriftsnummer: " + p);
+    const fs::path file = folder / (p + ".cdb");
+    const fs::path made = folder / (p + ".cdb.ny");
+    fs::remove(made);
+    std::string error;
+    if (!kv::CreateSchemaDatabase(*kv::FindDatabaseKind("pocksync"), kv::TSchemaGeneration::Gen6, made,
+                                  error))
+        return Fail(error);
+    try {
+        kv::SqliteDatabase db(made, kv::SqliteOpenMode::ExistingOnly, 1000);
+        kv::SqliteStatement attach(db, "ATTACH ?1 AS sent");
+        attach.BindText(1, file.string());
+        attach.Step();
+        for (const char* table : {"M_ADMEJDDATA", "M_ADMEJDDATA2", "M_NORMSAET"}) {
+            kv::SqliteStatement empty(db, std::string("DELETE FROM ") + table);
+            empty.Step();
+            kv::SqliteStatement copy(db, std::string("INSERT INTO ") + table + " SELECT * FROM sent." + table);
+            copy.Step();
+        }
+    } catch (const std::exception& e) {
+        fs::remove(made);
+        return Fail(file.string() + ": " + e.what());
+    }
+    fs::rename(made, file);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -149,6 +183,8 @@ int main(int argc, char* argv[]) {
             kv::ReplaceFileContents(folder / "mvChanged.txt", text);
         } else if (verb == "cdb" && argc == 5) {
             return WriteCdb(folder, argv[3], argv[4]);
+        } else if (verb == "take" && argc == 4) {
+            return TakeSentFile(folder, argv[3]);
         } else if (verb == "journal" && argc == 3) {
             std::string bytes;
             if (fs::exists(root / ".journal") && kv::ReadWholeFile(root / ".journal", bytes) != 0)

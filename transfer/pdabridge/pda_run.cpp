@@ -278,7 +278,10 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
                         result.Code = tables.CheckExportedProperty(markdb, request.PlanNo);
                     if (result.Code == PDA_OK) {
                         TFieldOperations operations(library.UniqueIds(), figures, agent);
-                        THandheldIdentities identities(markdb, request.Member, request.PlanNo);
+                        // The check before the import found the handheld's administration row.
+                        THandheldIdentities identities(
+                            markdb, request.Member, request.PlanNo,
+                            THandheldIdentities::FileIdentity(tables.AdmEjd.front().AED_OPTID));
                         result.Code =
                             ImportHandheldChanges(library, operations, tables, identities, tidyUpNeeded);
                     }

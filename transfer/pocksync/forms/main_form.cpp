@@ -22,6 +22,7 @@
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
+#include "platform/kill_point.h"
 #include "platform/win_path.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pocksync/config_folders.h"
@@ -686,10 +687,12 @@ int TfrmMain::SendData() {
     const int32_t sent = rapi_->DesktopToDevice(fieldPlan, FieldPlanTables, false, -1, device);
     distraction_->hide();
     ShowTransferResult(sent);
-    if (sent != 0)
+    if (sent != 0) {
         result = 1;
-    else
+    } else {
+        KillPoint("pocksync-sendt");
         linkRows_->ForgetHandheldIdentities(currentBedrift_);
+    }
     const std::string normDevice = Device("Norm" + currentBedrift_ + ".cdb");
     if (!rapi_->CeFileExists(normDevice)) {
         Rapi1Status("SendData finder at normfil for " + currentBedrift_ +

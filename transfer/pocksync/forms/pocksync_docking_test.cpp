@@ -62,6 +62,43 @@ protected:
     }
 };
 
+// The docking is killed once the handheld's 1234.cdb has been replaced by the fresh one, before
+// what the handheld's ids became is dropped. In the file it was given the handheld then makes a
+// treatment of its own in August that reuses the ids 90/91/92 the June treatment had in its old
+// file: it is a new treatment, and the June one stays as it came in.
+TEST_F(PocksyncDocking, AfterAKillBetweenTheSendAndTheDropTheNewFilesIdsAreNotTheOldRecords) {
+    AddHandheldTreatment();
+    Marvik({"changed", "1234"});
+    const kvtest::ChildResult killed =
+        kvtest::RunChild(programFolder / "Pocksync", {}, {{"KORVANE_KILL_AT", "pocksync-sendt"}});
+    ASSERT_EQ(killed.ExitCode, -1) << "the run is killed at the step";
+    ASSERT_EQ(HandheldWork(), "1|1|1");
+    ASSERT_EQ(OnFieldValue("select count(*) from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14 "
+                           "and DVP_PARAMETERNR >= 100"),
+              "3")
+        << "the kill left the kept ids behind";
+
+    Marvik({"take", "1234"});
+    MemberBaseFolder::Execute(
+        Cdb(), "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_OPTID, BHD_REDIGERETAF, "
+               "BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values "
+               "(90, 2, '2005-02-01 00:00:00', 'HH', '1234', 2004, '2004-08-01', 7.7, 'N');"
+               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+               "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (91, 90, 2, 2004, 30, 1);"
+               "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (92, 91, 2, 2004, 1, 222, 'N1');"
+               "insert into M_SYNC values ('BHD', 90, 2), ('MFP', 91, 2), ('MFB', 92, 2)");
+    Marvik({"changed", "1234"});
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    const std::string treatment =
+        "select BHD_AREAL || '|' || MFB_MAENGDE from M_BEHANDLING, M_MARKFORBRUGSPAKKE, M_MARKFORBRUG "
+        "where MFP_BEHANDLING_ID = BHD_ID and MFB_FORBRUGSPAKKE_ID = MFP_ID and BHD_DATO = ";
+    EXPECT_EQ(OnFieldValue(treatment + "'2004-06-01'"), "3.5|150.0") << Log();
+    EXPECT_EQ(OnFieldValue(treatment + "'2004-08-01'"), "7.7|222.0") << Log();
+    EXPECT_EQ(HandheldWork(), "1|1|1");
+}
+
 // A property listed twice in the handheld's change list is imported once.
 TEST_F(PocksyncDocking, APropertyListedTwiceIsImportedOnce) {
     AddHandheldTreatment();
