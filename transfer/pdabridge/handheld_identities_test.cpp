@@ -114,7 +114,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "2|3.5,4.5",
                  0,
                  "",
-                 "update M_ADMEJDDATA set AED_OPTID = '2005-03-01 10:00:00.123'"}),
+                 "update M_ADMEJDDATA set AED_OPTID = '2005-03-01 10:00:00.123'"},
+        // Registered on the handheld, and so in the field database by the first import only: no
+        // question whether to overwrite the plan's registration.
+        TBetween{"RegisteredByTheFirstImport",
+                 "",
+                 {},
+                 1,
+                 "1|4.5",
+                 0,
+                 "update M_BEHANDLING set BHD_REGISTRERET = 'J'"},
+        // Registered in the field database after the first import: the user is asked, "Nej" keeps it.
+        TBetween{"RegisteredInTheFieldDatabaseSince",
+                 "update M_BEHANDLING set BHD_OPTID = '2099-01-01 00:00:00', BHD_REGISTRERET = 'J' "
+                 "where BHD_DATO = '2004-06-01'",
+                 {1, 2},
+                 1,
+                 "1|3.5",
+                 2,
+                 "update M_BEHANDLING set BHD_REGISTRERET = 'J'"}),
     [](const ::testing::TestParamInfo<TBetween>& test) { return std::string(test.param.name); });
 
 } // namespace

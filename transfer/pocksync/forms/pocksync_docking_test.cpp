@@ -114,13 +114,16 @@ class PocksyncRedocking : public PocksyncDocking, public ::testing::WithParamInt
 // 5678 is linked as 1234 is, but its database cannot be fetched: the handheld hears that not
 // everything came in and keeps its marks, so it offers 1234's new treatment again at the next
 // docking, where 5678 fails once more or (true) comes in too. The treatment, its package and its
-// consumption are there once, and what the handheld changed in it meanwhile is taken in.
+// consumption are there once, and what the handheld changed in it meanwhile is taken in. The
+// treatment is registered on the handheld: that the first import registered it in the field
+// database asks nothing the second time.
 TEST_P(PocksyncRedocking, ATreatmentOfferedAgainAfterAnotherPropertyFailedComesInOnce) {
     const bool secondSucceeds = GetParam();
     AddLinkedProperty("5678");
     const fs::path cdb5678 = folder.Home() / "5678.cdb";
     ASSERT_EQ(MakeHandheldTransferDatabase(folder, cdb5678), "");
     AddHandheldTreatment();
+    MemberBaseFolder::Execute(Cdb(), "update M_BEHANDLING set BHD_REGISTRERET = 'J'");
     ASSERT_EQ(HandheldWork(), "0|0|0");
     Marvik({"changed", "5678", "1234"});
     Dock();
@@ -133,7 +136,9 @@ TEST_P(PocksyncRedocking, ATreatmentOfferedAgainAfterAnotherPropertyFailedComesI
     MemberBaseFolder::Execute(Cdb(), "update M_BEHANDLING set BHD_AREAL = 4.5 where BHD_ID = 90");
     if (secondSucceeds)
         fs::copy_file(cdb5678, Cdb("5678"));
+    const std::size_t firstBoxes = Boxes().size();
     Dock();
+    EXPECT_EQ(Boxes().find("overskrive", firstBoxes), std::string::npos) << Boxes();
     EXPECT_EQ(Text("mvRead.txt"), secondSucceeds ? "Data indlæst" : "Data indlæst med fejl") << Log();
     EXPECT_EQ(HandheldWork(), "1|1|1") << Log();
     EXPECT_EQ(OnFieldValue("select BHD_AREAL from M_BEHANDLING where BHD_DATO = '2004-06-01'"), "4.5");
@@ -145,6 +150,27 @@ TEST_P(PocksyncRedocking, ATreatmentOfferedAgainAfterAnotherPropertyFailedComesI
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondDocking, PocksyncRedocking, ::testing::Bool());
+
+// The handheld deletes, between dockings, the treatment that came in while 5678 failed, with its
+// package and consumption: the three go from the field database without a box, and what their
+// handheld ids became is no longer kept.
+TEST_F(PocksyncDocking, ATreatmentDeletedOnTheHandheldAfterAFailedDockingGoesWithoutABox) {
+    AddLinkedProperty("5678");
+    AddHandheldTreatment();
+    Marvik({"changed", "5678", "1234"});
+    Dock();
+    ASSERT_EQ(HandheldWork(), "1|1|1") << Log();
+    const std::size_t firstBoxes = Boxes().size();
+    MemberBaseFolder::Execute(Cdb(), "update M_SYNC set SNC_STATUS = 3");
+    Marvik({"changed", "1234"});
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    EXPECT_EQ(Boxes().substr(firstBoxes), "") << Boxes();
+    EXPECT_EQ(HandheldWork(), "0|0|0") << Log();
+    EXPECT_EQ(OnFieldValue("select count(*) from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14 "
+                           "and DVP_PARAMETERNR >= 100"),
+              "0");
+}
 
 // The handheld's handshake files are read with a bound: a list of changed properties larger
 // than 64 KB is refused with its name in the box and nothing is imported; one of 64 KB is taken,
