@@ -30,6 +30,7 @@
 #include "framework/core/suite_connect_strings.h"
 #include "maintenance/tidyup/rydop.h"
 #include "platform/delphi_format.h"
+#include "platform/kill_point.h"
 #include "platform/win_path.h"
 #include "transfer/common/open_ejd_db.h"
 #include "transfer/pdabridge/change_watcher.h"
@@ -40,6 +41,7 @@
 #include "transfer/pdabridge/lnorm_xml.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
+#include "transfer/pdabridge/tidy_up_pending.h"
 #include "transfer/pdabridge/transfer_tables.h"
 
 namespace kv {
@@ -181,6 +183,28 @@ bool WaitForLockFile(int waitMs) {
     return true;
 }
 
+// The field-database tidy-up of the member's saved database; its lines go to the host's log. The
+// mark of a tidy-up still to run goes once it has run.
+void TidyUp(const std::string& member, TODBCLayer& layer) {
+    PdaLog("Checker ejendomsdata for fejl", 60);
+    TRydopHooks hooks;
+    hooks.ReportRydopLine = [](const std::string& text) { PdaLog(text, 50); };
+    hooks.Information = [](const std::string& text) { PdaLog(text, 50); };
+    hooks.Error = [](const std::string& text) { PdaLog(text, 100); };
+    TRydop rydop(std::move(hooks), layer);
+    bool tidied = false;
+    try {
+        tidied = rydop.OpenRydop(member) && rydop.RunRydop();
+        tidied = rydop.CloseRydop(member) && tidied;
+    } catch (const std::exception& e) {
+        PdaLog(e.what(), 100);
+        tidied = false;
+    }
+    const fs::path saved = ResolveNativePath(ResolvePath(GetPropertySubDir(member, "ZUZI")) / "markdb.mdb");
+    if (tidied && !ClearTidyUpPending(saved, layer))
+        PdaLog("Ejendomsdata checkes igen ved næste overførsel", 100);
+}
+
 void TakeException(const std::exception& e, const std::string& member, TPdaRunResult& result) {
     const auto* suite = dynamic_cast<const Exception*>(&e);
     result.Code = suite != nullptr ? suite->HelpContext() : PDA_ERROR;
@@ -258,7 +282,11 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
     TTransferKeyFigures figures(library.Engine());
     bool importSucceeded = false;
     bool tidyUpNeeded = false;
+    // A save of an earlier run whose tidy-up never ran (a kill between the two).
+    bool tidyUpPending = false;
     try {
+        if (import)
+            tidyUpPending = TidyUpPending(*data.Connections().MarkdbConn);
         library.Engine().CreateRegistry();
         THusdyrGdnHaendAgent* agent =
             import ? &THusdyrGdnHaendAgent::Create(figures, library.UniqueIds()) : nullptr;
@@ -308,6 +336,8 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
     try {
         if (changed)
             WriteImportMarker(*data.Connections().MarkdbConn, request.Member);
+        if (changed && importSucceeded && tidyUpNeeded)
+            MarkTidyUpPending(*data.Connections().MarkdbConn, request.Member);
     } catch (const std::exception& e) {
         TakeException(e, request.Member, result);
         importSucceeded = false;
@@ -326,41 +356,31 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
         LogFailure(result);
     }
     const bool unlocked = WaitForLockFile(request.LockWaitMs);
-    if (!changed)
-        return result;
-    if (!importSucceeded) {
+    bool saved = false;
+    if (changed && !importSucceeded) {
         if (result.Code == PDA_USER_ABORT)
             PdaLog("Ændrede ejendomsdata gemmes ikke pga afbrydelse af overførsel", 90);
         else
             PdaLog("Ændrede ejendomsdata gemmes ikke pga fejl ved overførsel", 100);
-        return result;
-    }
-    // Copying a file still in use could save half a write.
-    if (!unlocked) {
+    } else if (changed && !unlocked) {
+        // Copying a file still in use could save half a write.
         result = {PDA_ERROR, "Ændrede ejendomsdata kunne ikke gemmes, da markdatabasen stadig er i brug"};
         LogFailure(result);
-        return result;
+    } else if (changed) {
+        PdaLog("Gemmer ejendomsdata", 60);
+        saved = CopyArbejdToEjd(request.Member, "ZUZI", "markdb.mdb");
+        if (!saved) {
+            result = {PDA_ERROR,
+                      Format("Kunne ikke kopiere %0:s til %1:s",
+                             {(ResolvePath(GetUserArbejdDir()) / "ZUZI" / "markdb.mdb").string(),
+                              (ResolvePath(GetPropertySubDir(request.Member, "ZUZI")) / "markdb.mdb").string()})};
+            LogFailure(result);
+        }
     }
-    PdaLog("Gemmer ejendomsdata", 60);
-    if (!CopyArbejdToEjd(request.Member, "ZUZI", "markdb.mdb")) {
-        result = {PDA_ERROR, Format("Kunne ikke kopiere %0:s til %1:s",
-                                    {(ResolvePath(GetUserArbejdDir()) / "ZUZI" / "markdb.mdb").string(),
-                                     (ResolvePath(GetPropertySubDir(request.Member, "ZUZI")) / "markdb.mdb")
-                                         .string()})};
-        LogFailure(result);
-        return result;
-    }
-    if (tidyUpNeeded) {
-        PdaLog("Checker ejendomsdata for fejl", 60);
-        TRydopHooks hooks;
-        hooks.ReportRydopLine = [](const std::string& text) { PdaLog(text, 50); };
-        hooks.Information = [](const std::string& text) { PdaLog(text, 50); };
-        hooks.Error = [](const std::string& text) { PdaLog(text, 100); };
-        TRydop rydop(std::move(hooks), data.Layer());
-        if (rydop.OpenRydop(request.Member))
-            rydop.RunRydop();
-        rydop.CloseRydop(request.Member);
-    }
+    if (saved)
+        KillPoint("pdabridge-gemt");
+    if ((saved && tidyUpNeeded) || tidyUpPending)
+        TidyUp(request.Member, data.Layer());
     return result;
 }
 

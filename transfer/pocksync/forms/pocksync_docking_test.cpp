@@ -235,12 +235,13 @@ TEST_F(PocksyncDocking, AnIdentityLongerThanAnyEndsTheTrayRunWithoutADialog) {
               "1");
 }
 
-// Treatments the handheld made without a consumption, one without a package and one whose
-// package is empty, are removed by the tidy-up after the save: the run's box names them and says
-// why; the treatment with its consumption is kept.
-TEST_F(PocksyncDocking, TreatmentsWithoutAConsumptionAreNamedInTheRunsBoxAsNotKept) {
-    AddHandheldTreatment();
-    MemberBaseFolder::Execute(
+class PocksyncTidyUp : public PocksyncDocking {
+protected:
+    // Beside the handheld's treatment with its consumption, one without a package (2 July) and
+    // one whose package is empty (3 July).
+    void AddTreatmentsWithoutAConsumption() const {
+        AddHandheldTreatment();
+        MemberBaseFolder::Execute(
         Cdb(), "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_OPTID, BHD_REDIGERETAF, "
                "BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values "
                "(93, 2, '2005-01-01 00:00:00', 'HH', '1234', 2004, '2004-07-02', 1, 'N'),"
@@ -248,16 +249,47 @@ TEST_F(PocksyncDocking, TreatmentsWithoutAConsumptionAreNamedInTheRunsBoxAsNotKe
                "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
                "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (95, 94, 2, 2004, 30, 1);"
                "insert into M_SYNC values ('BHD', 93, 2), ('BHD', 94, 2), ('MFP', 95, 2)");
+    }
+    std::string July() const {
+        return OnFieldValue(
+            "select count(*) from M_BEHANDLING where BHD_DATO in ('2004-07-02', '2004-07-03')");
+    }
+};
+
+// Treatments the handheld made without a consumption are removed by the tidy-up after the save:
+// the run's box names them and says why; the treatment with its consumption is kept.
+TEST_F(PocksyncTidyUp, TreatmentsWithoutAConsumptionAreNamedInTheRunsBoxAsNotKept) {
+    AddTreatmentsWithoutAConsumption();
     Marvik({"changed", "1234"});
     Dock();
     EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
     EXPECT_EQ(HandheldWork(), "1|1|1");
-    EXPECT_EQ(
-        OnFieldValue("select count(*) from M_BEHANDLING where BHD_DATO in ('2004-07-02', '2004-07-03')"),
-        "0");
+    EXPECT_EQ(July(), "0");
     EXPECT_EQ(Boxes(), "(Bedrift 1234) PDA -> Zuzi | Disse behandlinger fra Marvik gemmes ikke i Zuzi, da de "
                        "ikke indeholder noget markforbrug:\\r\\n   [1-1, 2.7.2004]\\r\\n   [1-1, 3.7.2004, "
                        "registreret] | OK\n-> OK\n");
+}
+
+// The docking is killed after the import was saved and before its tidy-up ran: the box had
+// told that the two treatments without a consumption are not kept. The redocking recognises the
+// handheld's records and makes nothing anew, and still tidies the saved import: the two go.
+TEST_F(PocksyncTidyUp, AnImportSavedWithoutItsTidyUpIsTidiedAtTheRedocking) {
+    AddTreatmentsWithoutAConsumption();
+    Marvik({"changed", "1234"});
+    const kvtest::ChildResult killed =
+        kvtest::RunChild(programFolder / "Pocksync", {}, {{"KORVANE_KILL_AT", "pdabridge-gemt"}});
+    ASSERT_EQ(killed.ExitCode, -1) << "the run is killed at the step";
+    ASSERT_EQ(July(), "2") << "saved, not tidied";
+    ASSERT_NE(Boxes().find("gemmes ikke i Zuzi"), std::string::npos) << Boxes();
+
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    EXPECT_EQ(July(), "0") << Log();
+    EXPECT_EQ(HandheldWork(), "1|1|1");
+    EXPECT_EQ(OnFieldValue("select count(*) from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 11 and "
+                           "DVP_PARAMETERNR = 5"),
+              "0")
+        << "nothing left to tidy";
 }
 
 } // namespace
