@@ -33,6 +33,7 @@
 #include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/field_operations.h"
 #include "transfer/pdabridge/handheld_identities.h"
+#include "transfer/pdabridge/import_figure_ranges.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pdabridge_library.h"
@@ -224,6 +225,12 @@ private:
         if (decision == -2) {
             PdaLog("Overførsel afbrydes", 90);
             return false;
+        }
+        if (decision == 1 || decision == 2) {
+            if (pass == TreatmentPass)
+                CheckTreatmentFigures(family.Treatment, family.Label);
+            else if (pass == ConsumptionPass)
+                CheckConsumptionFigures(family.Consumption, family.Label);
         }
         int32_t created = MissingInt;
         if (pass == TreatmentPass)

@@ -99,6 +99,23 @@ TEST_F(PocksyncDocking, AfterAKillBetweenTheSendAndTheDropTheNewFilesIdsAreNotTh
     EXPECT_EQ(HandheldWork(), "1|1|1");
 }
 
+// A treatment of 1e308 ha is no figure the field database can hold: the import is refused with
+// the record and the field named, nothing of it is saved, and the handheld hears that not
+// everything came in.
+TEST_F(PocksyncDocking, AnAreaOutsideItsFieldsRangeIsRefusedAndNothingIsSaved) {
+    AddHandheldTreatment();
+    MemberBaseFolder::Execute(Cdb(), "update M_BEHANDLING set BHD_AREAL = 1e308 where BHD_ID = 90");
+    Marvik({"changed", "1234"});
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl") << Log();
+    EXPECT_NE(Boxes().find("1234, Transmissionsfejl: Behandlingen fra Marvik vedrørende [1-1, 1.6.2004] har i "
+                           "arealet (BHD_AREAL) 1E308 ha, som ligger uden for 0 til 10000 ha."),
+              std::string::npos)
+        << Boxes();
+    EXPECT_EQ(HandheldWork(), "0|0|0") << Log();
+    EXPECT_EQ(OnFieldValue("select count(*) from M_BEHANDLING where BHD_AREAL > 10000"), "0");
+}
+
 // A property listed twice in the handheld's change list is imported once.
 TEST_F(PocksyncDocking, APropertyListedTwiceIsImportedOnce) {
     AddHandheldTreatment();
