@@ -78,7 +78,7 @@ TPLDCodeChoice ChoosePLDCode(TKeyFigureEngine& engine, int32_t y, int32_t j, int
 }
 
 TmarktoEv::TmarktoEv(std::string fileName, int32_t aar, TTransferKeyFigures& figures)
-    : TEvFileWriter(std::move(fileName), aar, sizeof(TMarklisteRec), "Markliste"), figures_(figures) {}
+    : TEvFileWriter(std::move(fileName), aar, sizeof(TMarklisteRec), "Markliste", XferevFields(1)), figures_(figures) {}
 
 std::string TmarktoEv::FallbackText() const {
     return "Ukendt fejl ved eksport af markafgrødedata for ejendom %0:s";
