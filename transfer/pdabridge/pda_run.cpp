@@ -25,6 +25,7 @@
 #include "datalayer/odbc/odbc_login.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/transferfigures/transfer_figures.h"
+#include "framework/core/member_folder_name.h"
 #include "framework/core/property_files.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/suite_connect_strings.h"
@@ -233,6 +234,9 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
         return {PDA_NO_SP_CALLBACK, "CallBack showprogress er ikke klar"};
 
     PdaLog("Søger efter ejendomsdata mm", 60);
+    // Before the member names a folder: "../1234" must touch nothing.
+    if (!SafeMemberFolderName(request.Member))
+        return {PDA_ERROR, Format("Ugyldigt medlemsnummer: '%0:s'", {request.Member})};
     std::string handheldFolder;
     try {
         handheldFolder = GetPropertySubDir(request.Member, HandheldSubDir);
