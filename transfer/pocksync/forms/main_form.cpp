@@ -148,7 +148,7 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     dtm_->OnLog = [this](const std::string& line) { Rapi1Status(line); };
     bridge_ = std::make_unique<TPdaBridgeBinding>(TBridgeHost{
         [this](const std::string& caption, const std::string& text, TBridgeButtons buttons) {
-            return Box(text, static_cast<int>(buttons), "(Bedrift " + currentBedrift_ + ") " + caption);
+            return Box(text, static_cast<int>(buttons), "(Bedrift " + currentBedrift_ + ") " + caption, true);
         },
         [this](const std::string& line) { Rapi1Status(line); },
         [this](int position, int max) {
@@ -208,9 +208,34 @@ void TfrmMain::ShowStatus(const std::string& text) {
     lblStatus_->repaint();
 }
 
-int TfrmMain::Box(const std::string& text, int buttons, const std::string& title) {
-    return SyncBox(isVisible() ? this : nullptr, QString::fromStdString(title), QString::fromStdString(text),
-                   static_cast<TSyncButtons>(buttons));
+int TfrmMain::Box(const std::string& text, int buttons, const std::string& title, bool logged) {
+    if (!logged) {
+        QString line = QString::fromStdString(text);
+        line.replace("\r\n", " ").replace("\n\r", " ").replace('\n', ' ').replace('\r', ' ');
+        Rapi1Status(line.toStdString());
+    }
+    if (!autoRun_)
+        return SyncBox(isVisible() ? this : nullptr, QString::fromStdString(title), QString::fromStdString(text),
+                       static_cast<TSyncButtons>(buttons));
+    if (static_cast<TSyncButtons>(buttons) == TSyncButtons::Ok) {
+        notices_.emplace_back(title, text);
+        return 1;
+    }
+    // No answer, so nothing the question was about is done; the property's import counts as not
+    // done, and the handheld offers its changes again.
+    const std::string unanswered = "Spørgsmålet besvares ved en overførsel startet med /M. Indtil da indlæses "
+                                   "data ikke.";
+    Rapi1Status(unanswered);
+    notices_.emplace_back(title, text + "\r\n\r\n" + unanswered);
+    questionUnanswered_ = true;
+    return 2;
+}
+
+void TfrmMain::EndProgram() {
+    for (const auto& [title, text] : notices_)
+        ShowSyncNotice(QString::fromStdString(title), QString::fromStdString(text));
+    notices_.clear();
+    emit RunFinished();
 }
 
 void TfrmMain::Wait(int ms) {
@@ -278,7 +303,7 @@ void TfrmMain::TimerTimer() {
             // is over. Either way the run ends with its log: a tray run that idled here would keep
             // every later docking out, and a manual run could not be started again.
             Rapi1Status(e.what());
-            Box(e.what());
+            Box(e.what(), 0, "Pocksync", true);
             next = state_ != 99 && state_ != 9999;
             if (next)
                 state_ = state_ >= 2 && state_ != 4 ? 4 : 99;
@@ -293,7 +318,7 @@ bool TfrmMain::OpenDatabases() {
     if (!dtm_->openSettingsDatabase()) {
         Box("Fejl: Kan ikke åbne/opgradere kvSettings databasen.\n\rKontakt Ostrelunds helpdesk");
         state_ = 9999;
-        emit RunFinished();
+        EndProgram();
         return false;
     }
     state_ = 0;
@@ -321,6 +346,10 @@ bool TfrmMain::CheckIdentity() {
         const int read = rapi_->CeGetSmallFileContent(identFile, guid);
         if (read != 0) {
             Rapi1Status("Fejl ved læsning af GUID: " + std::to_string(read));
+            // A tray run that tried on would keep every later docking out.
+            if (autoRun_ && ++identityReadFailures_ >= timing_.IdentityTries)
+                return RefuseHandheld("PDA'ens identitet i mvIdent.txt kan ikke læses (" + std::to_string(read) +
+                                      ").");
             Wait(timing_.WaitMs);
             return false;
         }
@@ -330,9 +359,9 @@ bool TfrmMain::CheckIdentity() {
             // and a tray run, whose window nobody sees, opens no dialog.
             const std::string refused = "Fejl: mvIdent.txt på PDA er ingen identitet (over " +
                                         std::to_string(IdentityLength) + " tegn)";
-            Rapi1Status(refused);
-            if (!autoRun_)
-                Box(refused);
+            if (autoRun_)
+                return RefuseHandheld(refused);
+            Box(refused);
             state_ = 99;
             return true;
         }
@@ -363,8 +392,20 @@ bool TfrmMain::CheckIdentity() {
             GetBedriftsData();
             return true;
         }
+        if (autoRun_)
+            return RefuseHandheld(rows == 0 ? "PDA'en med identiteten " + pdaGuid_ + " er ukendt."
+                                            : "Flere PDA'er har identiteten " + pdaGuid_ + ".");
+    } else if (autoRun_) {
+        return RefuseHandheld("PDA'en kan ikke nås, eller den har ingen identitet (mvIdent.txt).");
     }
     return NameHandheld(settings);
+}
+
+bool TfrmMain::RefuseHandheld(const std::string& cause) {
+    WriteHandheld("mvDone.txt", "Overførsel afbrudt: PDA ukendt");
+    Box(cause + " Start Pocksync med /M for at navngive PDA'en.");
+    state_ = 99;
+    return true;
 }
 
 bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
@@ -388,7 +429,7 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
     if (dialog.exec() != QDialog::Accepted) {
         close();
         state_ = 9999;
-        emit RunFinished();
+        EndProgram();
         return false;
     }
     pdaName_ = dialog.PdaName;
@@ -560,7 +601,7 @@ bool TfrmMain::ImportChanged() {
         int32_t planNo = 0;
         if (!linkRows_->FindLinkPlanNo(planNo)) {
             Rapi1Status("PDA er ikke tilknyttet bedrift " + p + "!");
-            Box("PDA er ikke tilknyttet bedrift" + p + "!");
+            Box("PDA er ikke tilknyttet bedrift" + p + "!", 0, "Pocksync", true);
         } else {
             Rapi1Status("Henter ændrede dyrkningsdata");
             const int32_t result = GetData();
@@ -573,7 +614,14 @@ bool TfrmMain::ImportChanged() {
                 Rapi1Status("Ændrede dyrkningsdata hentet");
                 if (cbHent_->isChecked() || autoRun_) {
                     state_ = 3;
-                    if (ImportData(planNo)) {
+                    questionUnanswered_ = false;
+                    const bool imported = ImportData(planNo);
+                    if (imported && questionUnanswered_) {
+                        errorList_.push_back(p + ", Transmissionsfejl: pdabridge stillede et spørgsmål, som ingen "
+                                                 "kunne besvare");
+                        state_ = 102;
+                        NoteFailedImport();
+                    } else if (imported) {
                         if (bridge_->PdaResult == -1)
                             Rapi1Status("Ændrede dyrkningsdata indlæst til Korvane");
                         Rapi1Status("Import giver IncludeNorm=" + Flag(includeNorm_));
@@ -869,14 +917,14 @@ void TfrmMain::FinishRun(bool fromClose) {
         // The tray run's window is never shown: the user hears of it in a box, unless the
         // session is ending.
         if (autoRun_ && !fromClose)
-            Box(error);
+            Box(error, 0, "Pocksync", true);
     }
     btnDoIt_->setEnabled(true);
     if (autoRun_) {
         state_ = 9999;
         timer_->stop();
         if (!fromClose)
-            emit RunFinished();
+            EndProgram();
     } else {
         state_ = 0;
     }

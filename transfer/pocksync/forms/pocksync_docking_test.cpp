@@ -3,6 +3,10 @@
 // reaches the property's field database once, whatever the docking before it did.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "framework/membertesting/handheld_transfer_database.h"
 #include "platform/ipc/child_process.h"
 #include "testing/child_process.h"
@@ -114,6 +118,46 @@ TEST_F(PocksyncDocking, AnAreaOutsideItsFieldsRangeIsRefusedAndNothingIsSaved) {
         << Boxes();
     EXPECT_EQ(HandheldWork(), "0|0|0") << Log();
     EXPECT_EQ(OnFieldValue("select count(*) from M_BEHANDLING where BHD_AREAL > 10000"), "0");
+}
+
+// A tray run whose box is an error (a line of the change list over 8 characters) tells the
+// handheld everything first and then shows its box without waiting for it: the next docking runs
+// to its end while that box is still up, and the box's text is in the run's log as well.
+TEST_F(PocksyncDocking, ATrayRunsErrorBoxWaitsForNobodyAndTheNextDockingRuns) {
+    environment.Set("KORVANE_TEST_ANSWERS", "");
+    AddHandheldTreatment();
+    Marvik({"changed", "123456789", "1234"});
+    ipc::ChildProcess first((programFolder / "Pocksync").string(), {});
+    // A run that fails here is not left waiting behind the test.
+    struct TReap {
+        ipc::ChildProcess& child;
+        ~TReap() {
+            if (child.Running()) {
+                child.Kill(SIGKILL);
+                child.WaitForExit(5000);
+            }
+        }
+    } reap{first};
+    const auto signedOff = [&] { return device.Has("My Documents/mvDone.txt"); };
+    for (int waited = 0; !signedOff() && waited < 30000 && first.Running(); waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(signedOff()) << "the box holds the handheld";
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    EXPECT_EQ(HandheldWork(), "1|1|1");
+
+    fs::remove(device.Root() / "My Documents" / "mvDone.txt");
+    Marvik({"changed", "<Empty>"});
+    Dock();
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført") << "the second docking ran";
+    EXPECT_EQ(Text("mvRead.txt"), "Ingen data");
+    EXPECT_TRUE(first.Running()) << "the first run's box is up still";
+    first.Kill(SIGTERM);
+    ASSERT_TRUE(first.WaitForExit(30000).has_value());
+    EXPECT_NE(Log().find(" Registreringsdata kunne ikke l\xE6ses fra PDA. F\xF8lgende bedrifter blev ikke "
+                         "indl\xE6st: Linje 1 i mvChanged.txt har over 8 tegn "),
+              std::string::npos)
+        << Log();
 }
 
 // A property listed twice in the handheld's change list is imported once.
@@ -234,8 +278,8 @@ TEST_F(PocksyncDocking, ALineOfTheChangeListLongerThanAPropertyNumberIsRefused) 
 }
 
 // An identity file longer than any identity leaves the tray run nothing to answer: it ends with
-// the cause in its log, without waiting for the identity dialog nobody sees, and the handheld
-// hears of no transfer.
+// the cause in its log and in a box after its end, without waiting for the identity dialog nobody
+// sees, and the handheld hears that no transfer takes place.
 TEST_F(PocksyncDocking, AnIdentityLongerThanAnyEndsTheTrayRunWithoutADialog) {
     device.Put("My Documents/mvIdent.txt", test::Utf16Le(std::string(41, 'A')) + std::string(200000, 'B'));
     ipc::ChildProcess run((programFolder / "Pocksync").string(), {});
@@ -243,11 +287,12 @@ TEST_F(PocksyncDocking, AnIdentityLongerThanAnyEndsTheTrayRunWithoutADialog) {
     const auto& status = run.WaitForExit(30000);
     ASSERT_TRUE(status.has_value()) << "the run waits";
     EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
-    EXPECT_EQ(Boxes(), "");
-    EXPECT_NE(Log().find(" Fejl: mvIdent.txt p\xE5 PDA er ingen identitet (over 40 tegn)\r\n"),
-              std::string::npos)
+    const std::string cause = "Fejl: mvIdent.txt på PDA er ingen identitet (over 40 tegn)";
+    EXPECT_EQ(Boxes(), "Pocksync | " + cause + " Start Pocksync med /M for at navngive PDA'en. | OK\n-> OK\n");
+    EXPECT_NE(Log().find(" Fejl: mvIdent.txt p\xE5 PDA er ingen identitet (over 40 tegn) Start"), std::string::npos)
         << Log();
     EXPECT_FALSE(device.Has("My Documents/mvStart.txt"));
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel afbrudt: PDA ukendt");
     EXPECT_EQ(Value(folder.Base() / "Arbejd" / "admin" / "kvSettings.mdb", "select count(*) from PDAID"),
               "1");
 }
@@ -287,9 +332,10 @@ TEST_F(PocksyncTidyUp, TreatmentsWithoutAConsumptionAreNamedInTheRunsBoxAsNotKep
                        "registreret] | OK\n-> OK\n");
 }
 
-// The docking is killed after the import was saved and before its tidy-up ran: the box had
-// told that the two treatments without a consumption are not kept. The redocking recognises the
-// handheld's records and makes nothing anew, and still tidies the saved import: the two go.
+// The docking is killed after the import was saved and before its tidy-up ran, which the run
+// was to tell that the two treatments without a consumption are not kept. The redocking
+// recognises the handheld's records and makes nothing anew, and still tidies the saved import:
+// the two go.
 TEST_F(PocksyncTidyUp, AnImportSavedWithoutItsTidyUpIsTidiedAtTheRedocking) {
     AddTreatmentsWithoutAConsumption();
     Marvik({"changed", "1234"});
@@ -297,7 +343,6 @@ TEST_F(PocksyncTidyUp, AnImportSavedWithoutItsTidyUpIsTidiedAtTheRedocking) {
         kvtest::RunChild(programFolder / "Pocksync", {}, {{"KORVANE_KILL_AT", "pdabridge-gemt"}});
     ASSERT_EQ(killed.ExitCode, -1) << "the run is killed at the step";
     ASSERT_EQ(July(), "2") << "saved, not tidied";
-    ASSERT_NE(Boxes().find("gemmes ikke i Zuzi"), std::string::npos) << Boxes();
 
     Dock();
     EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
