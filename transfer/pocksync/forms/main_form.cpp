@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -107,7 +108,7 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
       rapi_(std::make_unique<TRapi>(std::move(rapiFolder))), dtm_(std::make_unique<TdtmMain>()),
       linkRows_(std::make_unique<THandheldLinkRows>(*dtm_)) {
     setWindowTitle("Send og hent Marvik data");
-    setFixedSize(277, 372);
+    setFixedSize(277, 404);
     auto* label1 = new QLabel("Status:", this);
     label1->setGeometry(8, 8, 70, 16);
     // Three lines: the status of a failed transfer is longer than one.
@@ -119,9 +120,11 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     label3->setGeometry(8, 56, 90, 16);
     lblPDAID_ = new QLabel(this);
     lblPDAID_->setObjectName("lblPDAID");
-    lblPDAID_->setGeometry(100, 56, 170, 16);
+    // Three lines: a handheld's name may have 40 characters.
+    lblPDAID_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblPDAID_->setGeometry(100, 56, 170, 48);
     progress_ = new QProgressBar(this);
-    progress_->setGeometry(8, 78, 261, 18);
+    progress_->setGeometry(8, 110, 261, 18);
     progress_->setTextVisible(false);
     distraction_ = new QProgressBar(this);
     distraction_->setGeometry(progress_->x() + 1, progress_->y() + 2, progress_->width() - 2,
@@ -129,15 +132,15 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     distraction_->setRange(0, 0);
     distraction_->hide();
     cbHent_ = new QCheckBox("Hent data", this);
-    cbHent_->setGeometry(8, 104, 120, 20);
+    cbHent_->setGeometry(8, 136, 120, 20);
     cbHent_->setChecked(true);
     cbSend_ = new QCheckBox("Send data", this);
-    cbSend_->setGeometry(8, 126, 120, 20);
+    cbSend_->setGeometry(8, 158, 120, 20);
     btnDoIt_ = new QPushButton("Gør det!", this);
-    btnDoIt_->setGeometry(180, 114, 89, 25);
+    btnDoIt_->setGeometry(180, 146, 89, 25);
     memo_ = new QPlainTextEdit(this);
     memo_->setReadOnly(true);
-    memo_->setGeometry(0, 148, 277, 224);
+    memo_->setGeometry(0, 180, 277, 224);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     timer_->setInterval(timing_.FirstTickMs);
@@ -475,7 +478,25 @@ std::string TfrmMain::NewGuid() {
 
 void TfrmMain::ShowHandheldName(const std::string& name) {
     const QString whole = QString::fromStdString(name);
-    lblPDAID_->setText(lblPDAID_->fontMetrics().elidedText(whole, Qt::ElideRight, lblPDAID_->width()));
+    const QFontMetrics metrics = lblPDAID_->fontMetrics();
+    QStringList lines;
+    QString line;
+    for (const QChar c : whole) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > lblPDAID_->width()) {
+            // At the line's last blank where it has one, else where the room ends.
+            const qsizetype blank = line.lastIndexOf(' ');
+            if (blank > 0) {
+                lines << line.left(blank);
+                line = line.mid(blank + 1);
+            } else {
+                lines << line;
+                line.clear();
+            }
+        }
+        line += c;
+    }
+    lines << line;
+    lblPDAID_->setText(lines.join('\n'));
     lblPDAID_->setToolTip(whole);
 }
 
@@ -895,7 +916,7 @@ bool TfrmMain::ErrorState() {
 }
 
 bool TfrmMain::SignOff() {
-    ShowStatus("Signing off");
+    ShowStatus("Afslutter overførslen");
     WriteHandheld("mvDone.txt", "Overførsel udført");
     state_ = 99;
     return true;

@@ -112,8 +112,8 @@ private:
     bool ErrorState();
 
     void GetBedriftsData();
-    // The handheld's name in its label, shortened with an ellipsis to what the label holds and
-    // whole in its tip: a name may have 40 characters, the window room for about 25.
+    // The handheld's name in its label, whole, over as many lines as it takes (a name may have 40
+    // characters, a line room for about 25), and whole in its tip.
     void ShowHandheldName(const std::string& name);
     int32_t GetData();
     int SendData();

@@ -795,24 +795,34 @@ TEST_F(SyncRun, AnActivationDuringAManualRunLeavesTheRunGoing) {
     EXPECT_EQ(Boxes(), "");
 }
 
-// A handheld's name may be as long as its column; the window shows as much as its label holds,
-// never a cut word, and the whole name as the label's tip.
-TEST_F(SyncRun, TheLongestHandheldNameShowsWithoutACutWordAndWholeInItsTip) {
-    const QString longest = "Håndholdt i Østergårds stald og marker 2";
-    ASSERT_EQ(longest.size(), PdaNameLength);
-    Exec(Settings(), "UPDATE PDAID SET Navn = '" + longest.toStdString() + "' WHERE ID = 5");
-    Link();
-    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
-    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
-    form.Start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
-    EXPECT_EQ(form.lblPDAID()->toolTip(), longest);
-    EXPECT_LE(form.lblPDAID()->fontMetrics().horizontalAdvance(form.lblPDAID()->text()),
-              form.lblPDAID()->width())
-        << form.lblPDAID()->text().toStdString();
-    kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR, "pocksync_main_longest_name.png");
+// A handheld's name may be as long as its column: the window shows it whole, over the lines it
+// takes, each line within the label, and whole in the label's tip too. The run's last status is
+// Danish like the rest.
+TEST_F(SyncRun, TheLongestHandheldNameShowsWhole) {
+    for (const QString& longest : {QString("Håndholdt i Østergårds stald og marker 2"), QString(40, 'W')}) {
+        SCOPED_TRACE(longest.toStdString());
+        ASSERT_EQ(longest.size(), PdaNameLength);
+        Exec(Settings(), "UPDATE PDAID SET Navn = '" + longest.toStdString() + "' WHERE ID = 5");
+        Exec(Settings(), "DELETE FROM PDABedrift");
+        Link();
+        device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+        TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+        form.Start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+        EXPECT_EQ(form.lblPDAID()->toolTip(), longest);
+        const QStringList lines = form.lblPDAID()->text().split('\n');
+        EXPECT_EQ(lines.join(longest.contains(' ') ? " " : ""), longest);
+        EXPECT_LE(lines.size() * form.lblPDAID()->fontMetrics().lineSpacing(), form.lblPDAID()->height());
+        for (const QString& line : lines)
+            EXPECT_LE(form.lblPDAID()->fontMetrics().horizontalAdvance(line), form.lblPDAID()->width())
+                << line.toStdString();
+        EXPECT_EQ(form.lblStatus()->text(), "Afslutter overførslen");
+        kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR,
+                                   longest.contains(' ') ? "pocksync_main_longest_name.png"
+                                                         : "pocksync_main_widest_name.png");
+    }
 }
 
 TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {
