@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "framework/membertesting/handheld_transfer_database.h"
+#include "platform/code_page.h"
 #include "platform/ipc/child_process.h"
 #include "testing/child_process.h"
 #include "transfer/pocksync/forms/bridge_run_test_support.h"
@@ -18,6 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvtest::MemberBaseFolder;
+
+// A run that a failing test leaves waiting is not left behind it.
+struct TKillOnExit {
+    ipc::ChildProcess& child;
+    ~TKillOnExit() {
+        if (child.Running()) {
+            child.Kill(SIGKILL);
+            child.WaitForExit(5000);
+        }
+    }
+};
 
 class PocksyncDocking : public test::BridgeRunFolder {
 protected:
@@ -128,16 +140,7 @@ TEST_F(PocksyncDocking, ATrayRunsErrorBoxWaitsForNobodyAndTheNextDockingRuns) {
     AddHandheldTreatment();
     Marvik({"changed", "123456789", "1234"});
     ipc::ChildProcess first((programFolder / "Pocksync").string(), {});
-    // A run that fails here is not left waiting behind the test.
-    struct TReap {
-        ipc::ChildProcess& child;
-        ~TReap() {
-            if (child.Running()) {
-                child.Kill(SIGKILL);
-                child.WaitForExit(5000);
-            }
-        }
-    } reap{first};
+    const TKillOnExit reap{first};
     const auto signedOff = [&] { return device.Has("My Documents/mvDone.txt"); };
     for (int waited = 0; !signedOff() && waited < 30000 && first.Running(); waited += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -283,6 +286,7 @@ TEST_F(PocksyncDocking, ALineOfTheChangeListLongerThanAPropertyNumberIsRefused) 
 TEST_F(PocksyncDocking, AnIdentityLongerThanAnyEndsTheTrayRunWithoutADialog) {
     device.Put("My Documents/mvIdent.txt", test::Utf16Le(std::string(41, 'A')) + std::string(200000, 'B'));
     ipc::ChildProcess run((programFolder / "Pocksync").string(), {});
+    const TKillOnExit reap{run};
     // Well inside the test's own time limit, so that a run that waits fails here.
     const auto& status = run.WaitForExit(30000);
     ASSERT_TRUE(status.has_value()) << "the run waits";
@@ -317,6 +321,36 @@ protected:
             "select count(*) from M_BEHANDLING where BHD_DATO in ('2004-07-02', '2004-07-03')");
     }
 };
+
+class PocksyncUnknownHandheld : public PocksyncDocking, public ::testing::WithParamInterface<bool> {};
+
+// A handheld the settings do not know (false), or one that cannot be reached at all (true): the
+// tray run ends by itself, as soon as it knows, without the identity dialog, the cause in its log
+// and in its box after the end; a handheld that can hear it is told that no transfer takes place.
+TEST_P(PocksyncUnknownHandheld, TheTrayRunEndsWithoutTheIdentityDialog) {
+    const bool unreachable = GetParam();
+    if (unreachable)
+        device.Undock();
+    else
+        Marvik({"ident", "{G9}"});
+    ipc::ChildProcess run((programFolder / "Pocksync").string(), {});
+    const TKillOnExit reap{run};
+    const auto& status = run.WaitForExit(30000);
+    ASSERT_TRUE(status.has_value()) << "the run waits";
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+    const std::string cause = unreachable ? "PDA'en kan ikke nås, eller den har ingen identitet (mvIdent.txt)."
+                                          : "PDA'en med identiteten {G9} er ukendt.";
+    EXPECT_EQ(Boxes(), "Pocksync | " + cause + " Start Pocksync med /M for at navngive PDA'en. | OK\n-> OK\n");
+    EXPECT_NE(Log().find(Utf8ToCp1252(" " + cause + " Start Pocksync")), std::string::npos) << Log();
+    EXPECT_FALSE(device.Has("My Documents/mvStart.txt"));
+    if (unreachable)
+        device.Dock();
+    EXPECT_EQ(device.Has("My Documents/mvDone.txt"), !unreachable);
+    EXPECT_EQ(Value(folder.Base() / "Arbejd" / "admin" / "kvSettings.mdb", "select count(*) from PDAID"),
+              "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Identity, PocksyncUnknownHandheld, ::testing::Bool());
 
 // Treatments the handheld made without a consumption are removed by the tidy-up after the save:
 // the run's box names them and says why; the treatment with its consumption is kept.
