@@ -41,8 +41,8 @@ int Fail(const std::string& text) {
 }
 
 int Usage() {
-    std::cerr << "Brug: fakehandheld ROD ident TEKST | ready | changed [LINJE...] | cdb P FIXTUR | take P | journal | "
-                 "desktop\n";
+    std::cerr << "Brug: fakehandheld ROD ident TEKST | ready | changed [LINJE...] | cdb P FIXTUR | take P | "
+                 "journal | desktop\n";
     return 2;
 }
 
@@ -151,7 +151,8 @@ int TakeSentFile(const fs::path& folder, const std::string& p) {
         for (const char* table : {"M_ADMEJDDATA", "M_ADMEJDDATA2", "M_NORMSAET"}) {
             kv::SqliteStatement empty(db, std::string("DELETE FROM ") + table);
             empty.Step();
-            kv::SqliteStatement copy(db, std::string("INSERT INTO ") + table + " SELECT * FROM sent." + table);
+            kv::SqliteStatement copy(db,
+                                     std::string("INSERT INTO ") + table + " SELECT * FROM sent." + table);
             copy.Step();
         }
     } catch (const std::exception& e) {

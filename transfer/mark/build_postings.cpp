@@ -88,11 +88,11 @@ void RequireNumbers(const fr::TRec_M_MARKFORBRUG& mfb, const fr::TRec_M_BEHANDLI
                     int32_t row, double m1, double m2, double a) {
     if (std::isfinite(m1) && std::isfinite(m2) && std::isfinite(a))
         return;
-    throw EKvFatalErr(Format("Markforbruget %0:d i behandlingen %1:d af mark %2:d-%3:d den %4:s giver %5:s, der "
-                             "ikke er et endeligt tal. Der skrives ingen fil",
-                             {mfb.MFB_ID, beh.BHD_ID, crops.MarkNr(row), crops.DelmarkNr(row),
-                              DateToStr(DateRecToDateTime(beh.BHD_DATO)),
-                              std::isfinite(a) ? "en mængde" : "et beløb"}));
+    throw EKvFatalErr(
+        Format("Markforbruget %0:d i behandlingen %1:d af mark %2:d-%3:d den %4:s giver %5:s, der "
+               "ikke er et endeligt tal. Der skrives ingen fil",
+               {mfb.MFB_ID, beh.BHD_ID, crops.MarkNr(row), crops.DelmarkNr(row),
+                DateToStr(DateRecToDateTime(beh.BHD_DATO)), std::isfinite(a) ? "en mængde" : "et beløb"}));
 }
 
 // SlutFindVareKonto once after the walk, however it ended.

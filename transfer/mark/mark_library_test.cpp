@@ -361,8 +361,9 @@ TEST_F(MarkLibraryTest, AFigureThatIsNoFiniteNumberIsRefusedAndNoFileIsWritten) 
     EXPECT_EQ(answer.Result, 0);
     EXPECT_EQ(answer.FileName, "");
     EXPECT_EQ(answer.Count, 0);
-    EXPECT_EQ(mark.LastError().second, "Markforbruget 31 i behandlingen 31 af mark 1-1 den 20-04-2003 giver et "
-                                       "beløb, der ikke er et endeligt tal. Der skrives ingen fil");
+    EXPECT_EQ(mark.LastError().second,
+              "Markforbruget 31 i behandlingen 31 af mark 1-1 den 20-04-2003 giver et "
+              "beløb, der ikke er et endeligt tal. Der skrives ingen fil");
     EXPECT_EQ(Bytes(tmp / "M_Budget.bin"), good);
 }
 

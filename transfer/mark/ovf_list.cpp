@@ -7,8 +7,8 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/norm_ref.h"
-#include "transfer/common/transfer_file.h"
 #include "platform/delphi_format.h"
+#include "transfer/common/transfer_file.h"
 
 namespace kv {
 

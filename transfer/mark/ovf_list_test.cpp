@@ -37,8 +37,8 @@ TEST(OvfList, SumsOfZeroOrMissingAreNotPosted) {
 
 TEST(OvfList, ASumThatIsNoFiniteNumberIsRefusedNamingItsBranch) {
     TOvfList list(TOvfKind::Budget);
-    for (const double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                               std::nan("")}) {
+    for (const double value :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("")}) {
         try {
             list.AddSum(2003, 7, SumUdbyttePrHa, value);
             ADD_FAILURE() << value << " is posted";

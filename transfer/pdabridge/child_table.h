@@ -73,9 +73,10 @@ template <class Rec> struct TChildTable {
             rec.*LobeNr += step;
             SetOptIdStamp(Table, &rec);
             if (!Buffer.UpdateForYear(
-                    &rec, IndexOf(rec, year, NormEnv().Tr("¤0 Databasefejl. Løbenummer kan ikke flyttes")), year))
-                throw EKvFatalErr(
-                    Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke flytte %0:s med ID: %1:d"), {What, rec.*Id}));
+                    &rec, IndexOf(rec, year, NormEnv().Tr("¤0 Databasefejl. Løbenummer kan ikke flyttes")),
+                    year))
+                throw EKvFatalErr(Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke flytte %0:s med ID: %1:d"),
+                                         {What, rec.*Id}));
         }
     }
     // Inserts rec under its father at its own sequence number, or last when that is missing.
@@ -97,8 +98,8 @@ template <class Rec> struct TChildTable {
         const Rec stored = Record(IndexOf(rec, year, missing), year);
         Shift(stored.*Father, year, stored.*LobeNr + 1, -1);
         if (!Buffer.DeleteForYear(IndexOf(stored, year, missing), year))
-            throw EKvFatalErr(
-                Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d"), {What, stored.*Id}));
+            throw EKvFatalErr(Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d"),
+                                     {What, stored.*Id}));
     }
     // Updates the stored record at index (MissingInt: found by id) with rec, keeping its
     // sequence number.

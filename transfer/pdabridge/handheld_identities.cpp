@@ -21,7 +21,8 @@ namespace {
 
 std::string PlanRows(int32_t plan, int32_t fromNumber) {
     return "where DVP_PARAMETERGRUPPE = " + std::to_string(HandheldLinkGroup) +
-           " and DVP_PLANNR = " + std::to_string(plan) + " and DVP_PARAMETERNR >= " + std::to_string(fromNumber);
+           " and DVP_PLANNR = " + std::to_string(plan) +
+           " and DVP_PARAMETERNR >= " + std::to_string(fromNumber);
 }
 
 } // namespace
@@ -29,8 +30,8 @@ std::string PlanRows(int32_t plan, int32_t fromNumber) {
 THandheldIdentities::THandheldIdentities(ODBCdbCl& markdb, std::string member, int32_t plan,
                                          std::string fileIdentity)
     : markdb_(markdb), member_(std::move(member)), plan_(plan), fileIdentity_(std::move(fileIdentity)) {
-    std::vector<fr::TRec_M_DIVERSEPARAMETRE> rows =
-        ReadAllRows<fr::TRec_M_DIVERSEPARAMETRE>(markdb, M_DIVERSEPARAMETRE, PlanRows(plan, HandheldFileNumber));
+    std::vector<fr::TRec_M_DIVERSEPARAMETRE> rows = ReadAllRows<fr::TRec_M_DIVERSEPARAMETRE>(
+        markdb, M_DIVERSEPARAMETRE, PlanRows(plan, HandheldFileNumber));
     forThisFile_ = std::any_of(rows.begin(), rows.end(), [&](const fr::TRec_M_DIVERSEPARAMETRE& r) {
         return r.DVP_PARAMETERNR == HandheldFileNumber && FieldText(r.DVP_TEKST) == fileIdentity_;
     });

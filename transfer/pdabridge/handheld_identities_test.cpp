@@ -93,16 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "1|2.0",
                  1},
         // Deleted in the field database since: the handheld does not bring it back.
-        TBetween{"DeletedInTheFieldDatabase",
-                 "delete from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID in (select MFP_ID from "
-                 "M_MARKFORBRUGSPAKKE, M_BEHANDLING where MFP_BEHANDLING_ID = BHD_ID and BHD_DATO = '2004-06-01');"
-                 "delete from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID in (select BHD_ID from M_BEHANDLING "
-                 "where BHD_DATO = '2004-06-01');"
-                 "delete from M_BEHANDLING where BHD_DATO = '2004-06-01'",
-                 {},
-                 1,
-                 "0|",
-                 0},
+        TBetween{
+            "DeletedInTheFieldDatabase",
+            "delete from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID in (select MFP_ID from "
+            "M_MARKFORBRUGSPAKKE, M_BEHANDLING where MFP_BEHANDLING_ID = BHD_ID and BHD_DATO = '2004-06-01');"
+            "delete from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID in (select BHD_ID from M_BEHANDLING "
+            "where BHD_DATO = '2004-06-01');"
+            "delete from M_BEHANDLING where BHD_DATO = '2004-06-01'",
+            {},
+            1,
+            "0|",
+            0},
         // Another handheld's record 77 is its own.
         TBetween{"FromAnotherHandheld", "", {}, 2, "2|3.5,4.5", 0},
         // The handheld was given a new file since, stamped when the desktop made it: its 77 is a

@@ -29,11 +29,10 @@ void Check(const char* record, const std::string& label, std::initializer_list<T
         // Written so that a value that is no number fails too.
         if (f.Value >= 0 && f.Value <= f.Max)
             continue;
-        const std::string what =
-            std::isfinite(f.Value)
-                ? Format("%0:s %1:s, som ligger uden for 0 til %2:s %1:s", {FloatToStr(f.Value), f.Unit,
-                                                                             FloatToStr(f.Max)})
-                : std::string("et tal, der ikke er endeligt");
+        const std::string what = std::isfinite(f.Value)
+                                     ? Format("%0:s %1:s, som ligger uden for 0 til %2:s %1:s",
+                                              {FloatToStr(f.Value), f.Unit, FloatToStr(f.Max)})
+                                     : std::string("et tal, der ikke er endeligt");
         throw EKvNonFatalErr(Format("%0:s fra Marvik vedrørende [%1:s] har i %2:s (%3:s) %4:s.\r\nData "
                                     "indlæses ikke !",
                                     {record, label, f.What, f.Field, what}));

@@ -41,7 +41,8 @@ TEST_P(ImportFigureRanges, AFigureOutsideItsFieldsRangeIsRefusedNamingRecordAndF
     EXPECT_EQ(Refusal(GetParam()), GetParam().refused);
 }
 
-const std::string AreaRefused = "Behandlingen fra Marvik vedrørende [1-1, 1.6.2004] har i arealet (BHD_AREAL) ";
+const std::string AreaRefused =
+    "Behandlingen fra Marvik vedrørende [1-1, 1.6.2004] har i arealet (BHD_AREAL) ";
 const std::string AmountRefused =
     "Markforbruget fra Marvik vedrørende [1-1, 1.6.2004, Handelsgødning, N1] har i mængden (MFB_MAENGDE) ";
 
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFigureCase{"Ordinary", 3.5, 150, ""}, TFigureCase{"Zero", 0, 0, ""},
         TFigureCase{"AtTheTop", 10000, 1000000, ""},
         TFigureCase{"AreaAboveTheTop", 10000.001, 150,
-                    AreaRefused + "10000,001 ha, som ligger uden for 0 til 10000 ha.\r\nData indlæses ikke !"},
+                    AreaRefused +
+                        "10000,001 ha, som ligger uden for 0 til 10000 ha.\r\nData indlæses ikke !"},
         TFigureCase{"HugeArea", 1e308, 150,
                     AreaRefused + "1E308 ha, som ligger uden for 0 til 10000 ha.\r\nData indlæses ikke !"},
         TFigureCase{"NegativeArea", -0.001, 150,
@@ -60,9 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AreaRefused + "et tal, der ikke er endeligt.\r\nData indlæses ikke !"},
         TFigureCase{"AreaNoNumber", std::nan(""), 150,
                     AreaRefused + "et tal, der ikke er endeligt.\r\nData indlæses ikke !"},
-        TFigureCase{"AmountAboveTheTop", 3.5, 1000000.5,
-                    AmountRefused +
-                        "1000000,5 pr. ha, som ligger uden for 0 til 1000000 pr. ha.\r\nData indlæses ikke !"},
+        TFigureCase{
+            "AmountAboveTheTop", 3.5, 1000000.5,
+            AmountRefused +
+                "1000000,5 pr. ha, som ligger uden for 0 til 1000000 pr. ha.\r\nData indlæses ikke !"},
         TFigureCase{"Missing", MissingFloat, MissingFloat, ""}, TFigureCase{"FromTheNorm", 3.5, -1e123, ""}),
     [](const ::testing::TestParamInfo<TFigureCase>& test) { return std::string(test.param.name); });
 

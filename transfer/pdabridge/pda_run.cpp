@@ -374,10 +374,11 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
         PdaLog("Gemmer ejendomsdata", 60);
         saved = CopyArbejdToEjd(request.Member, "ZUZI", "markdb.mdb");
         if (!saved) {
-            result = {PDA_ERROR,
-                      Format("Kunne ikke kopiere %0:s til %1:s",
-                             {(ResolvePath(GetUserArbejdDir()) / "ZUZI" / "markdb.mdb").string(),
-                              (ResolvePath(GetPropertySubDir(request.Member, "ZUZI")) / "markdb.mdb").string()})};
+            result = {
+                PDA_ERROR,
+                Format("Kunne ikke kopiere %0:s til %1:s",
+                       {(ResolvePath(GetUserArbejdDir()) / "ZUZI" / "markdb.mdb").string(),
+                        (ResolvePath(GetPropertySubDir(request.Member, "ZUZI")) / "markdb.mdb").string()})};
             LogFailure(result);
         }
     }

@@ -20,7 +20,8 @@ TEST(TransferResult, EachOutcomeIsToldInDanishInTheLogAndTheStatusLine) {
         {0x80070057u, "Forkerte argumenter!", "Et eller flere argumenter er ugyldige"},
         {0x80004005u, "Fejl under overførsel af data: -2147467259",
          "Der opstod en fejl under overførslen af data: -2147467259"},
-        {65535, "Fejl under overførsel af data: 65535", "Der opstod en fejl under overførslen af data: 65535"},
+        {65535, "Fejl under overførsel af data: 65535",
+         "Der opstod en fejl under overførslen af data: 65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

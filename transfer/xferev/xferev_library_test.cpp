@@ -438,8 +438,9 @@ TEST_P(XferevFigures, ARealThatIsNoFiniteNumberIsNeverWritten) {
         return;
     }
     EXPECT_EQ(answer.Result, 0);
-    EXPECT_EQ(Cp1252ToUtf8(answer.Msg), "NKg i post 1 (mark 1-1) den 01-05-2003 af HandGdn.bin er ikke et endeligt "
-                                        "tal: filen skrives ikke");
+    EXPECT_EQ(Cp1252ToUtf8(answer.Msg),
+              "NKg i post 1 (mark 1-1) den 01-05-2003 af HandGdn.bin er ikke et endeligt "
+              "tal: filen skrives ikke");
     EXPECT_EQ(Bytes(handGdn), "old HandGdn.bin");
 }
 

@@ -52,7 +52,9 @@ class TMessagesToHostLog {
 public:
     TMessagesToHostLog() : saved_(kv::MessageHooks()) {
         kv::MessageHooks().error = [](const std::string& text) { kv::PdaLog(text, 100); };
-        kv::MessageHooks().warning = [](const std::string&, const std::string& text) { kv::PdaLog(text, 100); };
+        kv::MessageHooks().warning = [](const std::string&, const std::string& text) {
+            kv::PdaLog(text, 100);
+        };
         kv::MessageHooks().log = [](const std::string& line) { kv::PdaLog(line, 100); };
     }
     ~TMessagesToHostLog() { kv::MessageHooks() = saved_; }

@@ -218,16 +218,17 @@ int TfrmMain::Box(const std::string& text, int buttons, const std::string& title
         Rapi1Status(line.toStdString());
     }
     if (!autoRun_)
-        return SyncBox(isVisible() ? this : nullptr, QString::fromStdString(title), QString::fromStdString(text),
-                       static_cast<TSyncButtons>(buttons));
+        return SyncBox(isVisible() ? this : nullptr, QString::fromStdString(title),
+                       QString::fromStdString(text), static_cast<TSyncButtons>(buttons));
     if (static_cast<TSyncButtons>(buttons) == TSyncButtons::Ok) {
         notices_.emplace_back(title, text);
         return 1;
     }
     // No answer, so nothing the question was about is done; the property's import counts as not
     // done, and the handheld offers its changes again.
-    const std::string unanswered = "Spørgsmålet besvares ved en overførsel startet med /M. Indtil da indlæses "
-                                   "data ikke.";
+    const std::string unanswered =
+        "Spørgsmålet besvares ved en overførsel startet med /M. Indtil da indlæses "
+        "data ikke.";
     Rapi1Status(unanswered);
     notices_.emplace_back(title, text + "\r\n\r\n" + unanswered);
     questionUnanswered_ = true;
@@ -351,8 +352,8 @@ bool TfrmMain::CheckIdentity() {
             Rapi1Status("Fejl ved læsning af GUID: " + std::to_string(read));
             // A tray run that tried on would keep every later docking out.
             if (autoRun_ && ++identityReadFailures_ >= timing_.IdentityTries)
-                return RefuseHandheld("PDA'ens identitet i mvIdent.txt kan ikke læses (" + std::to_string(read) +
-                                      ").");
+                return RefuseHandheld("PDA'ens identitet i mvIdent.txt kan ikke læses (" +
+                                      std::to_string(read) + ").");
             Wait(timing_.WaitMs);
             return false;
         }
@@ -638,8 +639,9 @@ bool TfrmMain::ImportChanged() {
                     questionUnanswered_ = false;
                     const bool imported = ImportData(planNo);
                     if (imported && questionUnanswered_) {
-                        errorList_.push_back(p + ", Transmissionsfejl: pdabridge stillede et spørgsmål, som ingen "
-                                                 "kunne besvare");
+                        errorList_.push_back(
+                            p + ", Transmissionsfejl: pdabridge stillede et spørgsmål, som ingen "
+                                "kunne besvare");
                         state_ = 102;
                         NoteFailedImport();
                     } else if (imported) {

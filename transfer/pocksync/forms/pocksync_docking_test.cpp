@@ -124,9 +124,10 @@ TEST_F(PocksyncDocking, AnAreaOutsideItsFieldsRangeIsRefusedAndNothingIsSaved) {
     Marvik({"changed", "1234"});
     Dock();
     EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl") << Log();
-    EXPECT_NE(Boxes().find("1234, Transmissionsfejl: Behandlingen fra Marvik vedrørende [1-1, 1.6.2004] har i "
-                           "arealet (BHD_AREAL) 1E308 ha, som ligger uden for 0 til 10000 ha."),
-              std::string::npos)
+    EXPECT_NE(
+        Boxes().find("1234, Transmissionsfejl: Behandlingen fra Marvik vedrørende [1-1, 1.6.2004] har i "
+                     "arealet (BHD_AREAL) 1E308 ha, som ligger uden for 0 til 10000 ha."),
+        std::string::npos)
         << Boxes();
     EXPECT_EQ(HandheldWork(), "0|0|0") << Log();
     EXPECT_EQ(OnFieldValue("select count(*) from M_BEHANDLING where BHD_AREAL > 10000"), "0");
@@ -292,8 +293,10 @@ TEST_F(PocksyncDocking, AnIdentityLongerThanAnyEndsTheTrayRunWithoutADialog) {
     ASSERT_TRUE(status.has_value()) << "the run waits";
     EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
     const std::string cause = "Fejl: mvIdent.txt på PDA er ingen identitet (over 40 tegn)";
-    EXPECT_EQ(Boxes(), "Pocksync | " + cause + " Start Pocksync med /M for at navngive PDA'en. | OK\n-> OK\n");
-    EXPECT_NE(Log().find(" Fejl: mvIdent.txt p\xE5 PDA er ingen identitet (over 40 tegn) Start"), std::string::npos)
+    EXPECT_EQ(Boxes(),
+              "Pocksync | " + cause + " Start Pocksync med /M for at navngive PDA'en. | OK\n-> OK\n");
+    EXPECT_NE(Log().find(" Fejl: mvIdent.txt p\xE5 PDA er ingen identitet (over 40 tegn) Start"),
+              std::string::npos)
         << Log();
     EXPECT_FALSE(device.Has("My Documents/mvStart.txt"));
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel afbrudt: PDA ukendt");
@@ -308,13 +311,14 @@ protected:
     void AddTreatmentsWithoutAConsumption() const {
         AddHandheldTreatment();
         MemberBaseFolder::Execute(
-        Cdb(), "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_OPTID, BHD_REDIGERETAF, "
-               "BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values "
-               "(93, 2, '2005-01-01 00:00:00', 'HH', '1234', 2004, '2004-07-02', 1, 'N'),"
-               "(94, 2, '2005-01-01 00:00:00', 'HH', '1234', 2004, '2004-07-03', 1, 'J');"
-               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
-               "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (95, 94, 2, 2004, 30, 1);"
-               "insert into M_SYNC values ('BHD', 93, 2), ('BHD', 94, 2), ('MFP', 95, 2)");
+            Cdb(),
+            "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_OPTID, BHD_REDIGERETAF, "
+            "BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values "
+            "(93, 2, '2005-01-01 00:00:00', 'HH', '1234', 2004, '2004-07-02', 1, 'N'),"
+            "(94, 2, '2005-01-01 00:00:00', 'HH', '1234', 2004, '2004-07-03', 1, 'J');"
+            "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+            "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (95, 94, 2, 2004, 30, 1);"
+            "insert into M_SYNC values ('BHD', 93, 2), ('BHD', 94, 2), ('MFP', 95, 2)");
     }
     std::string July() const {
         return OnFieldValue(
@@ -338,9 +342,11 @@ TEST_P(PocksyncUnknownHandheld, TheTrayRunEndsWithoutTheIdentityDialog) {
     const auto& status = run.WaitForExit(30000);
     ASSERT_TRUE(status.has_value()) << "the run waits";
     EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
-    const std::string cause = unreachable ? "PDA'en kan ikke nås, eller den har ingen identitet (mvIdent.txt)."
-                                          : "PDA'en med identiteten {G9} er ukendt.";
-    EXPECT_EQ(Boxes(), "Pocksync | " + cause + " Start Pocksync med /M for at navngive PDA'en. | OK\n-> OK\n");
+    const std::string cause = unreachable
+                                  ? "PDA'en kan ikke nås, eller den har ingen identitet (mvIdent.txt)."
+                                  : "PDA'en med identiteten {G9} er ukendt.";
+    EXPECT_EQ(Boxes(),
+              "Pocksync | " + cause + " Start Pocksync med /M for at navngive PDA'en. | OK\n-> OK\n");
     EXPECT_NE(Log().find(Utf8ToCp1252(" " + cause + " Start Pocksync")), std::string::npos) << Log();
     EXPECT_FALSE(device.Has("My Documents/mvStart.txt"));
     if (unreachable)
