@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,12 +78,11 @@ bool PlainName(const std::string& p) {
                                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixture) {
+// A new <P>.cdb of the pocksync kind, filled by fill (which raises on what it cannot write),
+// then in the place of the old one: a failure leaves the old file.
+int MakeCdb(const fs::path& folder, const std::string& p, const std::function<void(kv::SqliteDatabase&)>& fill) {
     if (!PlainName(p))
         return Fail("ugyldigt bedriftsnummer: " + p);
-    std::ifstream in(fixture);
-    if (!in)
-        return Fail("kan ikke læse " + fixture.string());
     const fs::path file = folder / (p + ".cdb");
     const fs::path made = folder / (p + ".cdb.ny");
     fs::remove(made);
@@ -91,6 +92,20 @@ int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixtu
         return Fail(error);
     try {
         kv::SqliteDatabase db(made, kv::SqliteOpenMode::ExistingOnly, 1000);
+        fill(db);
+    } catch (const std::exception& e) {
+        fs::remove(made);
+        return Fail(e.what());
+    }
+    fs::rename(made, file);
+    return 0;
+}
+
+int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixture) {
+    std::ifstream in(fixture);
+    if (!in)
+        return Fail("kan ikke læse " + fixture.string());
+    return MakeCdb(folder, p, [&](kv::SqliteDatabase& db) {
         int lineNo = 0;
         for (std::string line; std::getline(in, line);) {
             ++lineNo;
@@ -110,10 +125,9 @@ int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixtu
             kv::SqliteStatement known(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
                                           "COLLATE NOCASE");
             known.BindText(1, fields[0]);
-            if (!known.Step()) {
-                fs::remove(made);
-                return Fail(fixture.string() + ":" + std::to_string(lineNo) + ": ukendt tabel " + fields[0]);
-            }
+            if (!known.Step())
+                throw std::runtime_error(fixture.string() + ":" + std::to_string(lineNo) + ": ukendt tabel " +
+                                         fields[0]);
             const std::string table = std::string(known.ColumnText(0));
             std::string sql = "INSERT INTO \"" + table + "\" VALUES (";
             for (std::size_t i = 1; i < fields.size(); ++i)
@@ -123,30 +137,19 @@ int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixtu
                 insert.BindText(static_cast<int>(i), fields[i]);
             insert.Step();
         }
-    } catch (const std::exception& e) {
-        fs::remove(made);
-        return Fail(e.what());
-    }
-    fs::rename(made, file);
-    return 0;
+    });
 }
 
 // Marvik keeps the administration rows of the file it was given: their stamp tells the desktop
 // which of its files the handheld's changes are made in.
 int TakeSentFile(const fs::path& folder, const std::string& p) {
-    if (!PlainName(p))
-        return Fail("ugyldigt bedriftsnummer: " + p);
-    const fs::path file = folder / (p + ".cdb");
-    const fs::path made = folder / (p + ".cdb.ny");
-    fs::remove(made);
-    std::string error;
-    if (!kv::CreateSchemaDatabase(*kv::FindDatabaseKind("pocksync"), kv::TSchemaGeneration::Gen6, made,
-                                  error))
-        return Fail(error);
-    try {
-        kv::SqliteDatabase db(made, kv::SqliteOpenMode::ExistingOnly, 1000);
+    const fs::path sent = folder / (p + ".cdb");
+    return MakeCdb(folder, p, [&](kv::SqliteDatabase& db) {
+        // An attached file that is not there would be made.
+        if (!fs::is_regular_file(sent))
+            throw std::runtime_error("kan ikke læse " + sent.string());
         kv::SqliteStatement attach(db, "ATTACH ?1 AS sent");
-        attach.BindText(1, file.string());
+        attach.BindText(1, sent.string());
         attach.Step();
         for (const char* table : {"M_ADMEJDDATA", "M_ADMEJDDATA2", "M_NORMSAET"}) {
             kv::SqliteStatement empty(db, std::string("DELETE FROM ") + table);
@@ -155,12 +158,7 @@ int TakeSentFile(const fs::path& folder, const std::string& p) {
                                      std::string("INSERT INTO ") + table + " SELECT * FROM sent." + table);
             copy.Step();
         }
-    } catch (const std::exception& e) {
-        fs::remove(made);
-        return Fail(file.string() + ": " + e.what());
-    }
-    fs::rename(made, file);
-    return 0;
+    });
 }
 
 } // namespace

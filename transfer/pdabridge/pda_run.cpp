@@ -10,7 +10,6 @@
 
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/buffers/buffer_connections.h"
-#include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/general/kv_exceptions.h"
@@ -18,8 +17,6 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
-#include "datalayer/normbuffers/norm_ref.h"
-#include "datalayer/normbuffers/opt_id_stamp.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_login.h"
@@ -39,10 +36,10 @@
 #include "transfer/pdabridge/handheld_identities.h"
 #include "transfer/pdabridge/handheld_import.h"
 #include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
+#include "transfer/pdabridge/import_marks.h"
 #include "transfer/pdabridge/lnorm_xml.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
-#include "transfer/pdabridge/tidy_up_pending.h"
 #include "transfer/pdabridge/transfer_tables.h"
 
 namespace kv {
@@ -140,31 +137,6 @@ bool TransferReadable(ODBCdbCl& db) {
     } catch (const std::exception&) {
         return false;
     }
-}
-
-// The handheld-import marker: group 11, number 2, plan 0, "Marvik", stamped.
-void WriteImportMarker(ODBCdbCl& markdb, const std::string& member) {
-    if (NormEnv().UserLevel != 'E')
-        return;
-    fr::TRec_M_DIVERSEPARAMETRE rec{};
-    InitRecord(TCatalogueGeneration{FieldGeneration}, M_DIVERSEPARAMETRE, &rec);
-    PutFieldText(rec.DVP_EJENDOM_ID, member);
-    rec.DVP_PARAMETERGRUPPE = 11;
-    rec.DVP_PARAMETERNR = 2;
-    rec.DVP_PLANNR = 0;
-    const auto existing = ReadAllRows<fr::TRec_M_DIVERSEPARAMETRE>(
-        markdb, M_DIVERSEPARAMETRE,
-        "where DVP_PARAMETERGRUPPE = 11 and DVP_PARAMETERNR = 2 and DVP_PLANNR = 0");
-    SetOptIdStamp(M_DIVERSEPARAMETRE, &rec);
-    PutFieldText(rec.DVP_TEKST, "Marvik");
-    rec.DVP_VAERDI = 0;
-    ODBCSTMT stmt(markdb);
-    if (existing.empty())
-        stmt.SQLInsert(M_DIVERSEPARAMETRE, &rec);
-    else
-        stmt.SQLUpdateKeyed(M_DIVERSEPARAMETRE, &rec, &existing.front());
-    if (!stmt.Succeeded())
-        throw EKvFatalErr("Kunne ikke skrive markeringen af indlæsningen fra håndholdt PC");
 }
 
 // The working field database's lock files: the field program's and SQLite's journal.

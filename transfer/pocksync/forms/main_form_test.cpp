@@ -57,6 +57,19 @@ protected:
     void Run() const { test::RunTrayRun(programFolder); }
     // The run by hand, the one that names a handheld and answers pdabridge's questions.
     void RunManual() const { test::RunManualRun(programFolder); }
+    // pdabridge, answering from script, asks its question with buttons ("Ja|Nej") during the import
+    // of 1234's changes, and the boxes get answer.
+    void AskDuringTheImport(const fs::path& script, const char* buttons, const std::string& answer) {
+        // Windows-1252, as pdabridge writes its texts.
+        environment.Set("KV_PDABRIDGE_ASK",
+                        Utf8ToCp1252(std::string("Import|Skal ændringerne gemmes?|") + buttons));
+        ReplaceFileContents(script, "-1\n");
+        fs::remove(temp / "bridge.txt.log");
+        fs::remove(temp / "answers.txt.log");
+        ReplaceFileContents(temp / "answers.txt", answer + "\n");
+        device.Put("My Documents/mvChanged.txt", "1234\r\n");
+        PutChangedDatabase();
+    }
     // 1234 linked, in the settings and in its field database, and pdabridge answering from the
     // script file that this gives (one answer a line; none: done).
     fs::path LinkWithScriptedBridge() {
@@ -443,15 +456,7 @@ TEST_F(SyncRun, PdabridgesQuestionsAreAskedWithTheirButtonsAndAnswered) {
     const fs::path script = LinkWithScriptedBridge();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buttons);
-        // Windows-1252, as pdabridge writes its texts.
-        environment.Set("KV_PDABRIDGE_ASK",
-                        Utf8ToCp1252(std::string("Import|Skal ændringerne gemmes?|") + c.buttons));
-        ReplaceFileContents(script, "-1\n");
-        fs::remove(temp / "bridge.txt.log");
-        fs::remove(temp / "answers.txt.log");
-        ReplaceFileContents(temp / "answers.txt", std::string(c.answer) + "\n");
-        device.Put("My Documents/mvChanged.txt", "1234\r\n");
-        PutChangedDatabase();
+        AskDuringTheImport(script, c.buttons, c.answer);
         RunManual();
         const std::string calls = test::FileText(temp / "bridge.txt.log");
         // The import's call is the first; a later one is the export's, which asks again.
@@ -486,15 +491,8 @@ TEST_F(SyncRun, ATrayRunAnswersNoQuestionAndTheHandheldKeepsItsChanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buttons);
-        environment.Set("KV_PDABRIDGE_ASK",
-                        Utf8ToCp1252(std::string("Import|Skal ændringerne gemmes?|") + c.buttons));
-        ReplaceFileContents(script, "-1\n");
-        fs::remove(temp / "bridge.txt.log");
-        fs::remove(temp / "answers.txt.log");
+        AskDuringTheImport(script, c.buttons, "Ja");
         fs::remove(device.Root() / "My Documents" / "mvWrite.txt");
-        ReplaceFileContents(temp / "answers.txt", "Ja\n");
-        device.Put("My Documents/mvChanged.txt", "1234\r\n");
-        PutChangedDatabase();
         std::string boxesAtDone = "not signed off";
         test::RunTrayRun(programFolder, [&](TfrmMain& form) {
             test::OnLogLine(form, "Opdatering færdig", [&] { boxesAtDone = Boxes(); });
