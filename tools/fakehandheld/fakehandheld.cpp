@@ -80,7 +80,8 @@ bool PlainName(const std::string& p) {
 
 // A new <P>.cdb of the pocksync kind, filled by fill (which raises on what it cannot write),
 // then in the place of the old one: a failure leaves the old file.
-int MakeCdb(const fs::path& folder, const std::string& p, const std::function<void(kv::SqliteDatabase&)>& fill) {
+int MakeCdb(const fs::path& folder, const std::string& p,
+            const std::function<void(kv::SqliteDatabase&)>& fill) {
     if (!PlainName(p))
         return Fail("ugyldigt bedriftsnummer: " + p);
     const fs::path file = folder / (p + ".cdb");

@@ -67,7 +67,8 @@ void MarkTidyUpPending(ODBCdbCl& markdb, const std::string& member) {
     ODBCSTMT stmt(markdb);
     stmt.SQLInsert(M_DIVERSEPARAMETRE, &rec);
     if (!stmt.Succeeded())
-        throw EKvFatalErr("Kunne ikke markere at ejendomsdata skal checkes efter indlæsningen fra håndholdt PC");
+        throw EKvFatalErr(
+            "Kunne ikke markere at ejendomsdata skal checkes efter indlæsningen fra håndholdt PC");
 }
 
 bool ClearTidyUpPending(const std::filesystem::path& propertyDatabase, TODBCLayer& layer) {
