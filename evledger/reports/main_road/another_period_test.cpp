@@ -1,7 +1,6 @@
 // A period chosen, its pages opened, and the period left again: nothing of it reaches the rows of
 // the period chosen next. The demo farm's 2003 and 2004 in Evledger's main form, as the menu starts
 // it.
-#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -24,6 +23,7 @@
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/kv_tree_view.h"
+#include "framework/testing/edit_user.h"
 #include "framework/testing/grid_user.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -79,38 +79,20 @@ protected:
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
         GridUser::Settle();
     }
-    // A click into the edit, the text typed over what it holds, Tab.
-    static void TypeIntoEdit(QWidget* edit, const QString& text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        GridUser::Settle();
-        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
-            line->selectAll();
-        }
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Tab);
-        GridUser::Settle();
-    }
     // "Dyrket areal" of the area page typed; then the reference figures' page, as the page is left
     // for it.
     void TypeCultivatedAreaAndOpenTheReferenceFigures(const QString& hectares) {
         ASSERT_NO_FATAL_FAILURE(ClickNode(AreaNode));
         auto* area = qobject_cast<TfrmArealOgProduktion*>(DataPage()->Page().Form);
         ASSERT_NE(area, nullptr);
-        TypeIntoEdit(area->Edit(TArealBalance::DyrketAreal), hectares);
+        kvtest::TypeIntoEdit(area->Edit(TArealBalance::DyrketAreal), hectares);
         ASSERT_NO_FATAL_FAILURE(ClickNode(ReferenceNode));
     }
     // The period's row of reference figures, every column.
     std::string ReferenceRow(int period) {
-        TDAOQuery q;
-        q.SetDatabase(&Property());
-        q.SetSQL("SELECT * FROM tbl_reftal_kons WHERE f_rek_per_id = :p");
-        q.ParamByName("p").SetAsInteger(period);
-        q.Open();
-        std::string row;
-        for (int i = 0; !q.IsEmpty() && i < q.FieldCount(); ++i) {
-            row += q.Fields(i).FieldName() + "=" + q.Fields(i).AsString() + " ";
-        }
-        return row;
+        const std::vector<std::string> rows = RowTexts(
+            Property(), "SELECT * FROM tbl_reftal_kons WHERE f_rek_per_id = " + std::to_string(period));
+        return rows.empty() ? std::string() : rows.front();
     }
 
     fs::path fresh = root / "Ev.MDB.frisk";

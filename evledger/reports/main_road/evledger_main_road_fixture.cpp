@@ -234,26 +234,11 @@ int EvledgerMainRoad::PrintWholeAccountsToPdf(const fs::path& pdf) {
 
 TRows EvledgerMainRoad::PropertyRows() {
     TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
-    auto rows = [&db](const std::string& sql) {
-        TDAOQuery q;
-        q.SetDatabase(&db);
-        q.SetSQL(sql);
-        q.Open();
-        std::vector<std::string> out;
-        for (; !q.Eof(); q.Next()) {
-            std::string row;
-            for (int i = 0; i < q.FieldCount(); ++i) {
-                row += q.Fields(i).FieldName() + "=" + q.Fields(i).AsString() + " ";
-            }
-            out.push_back(row);
-        }
-        return out;
-    };
     TRows all;
     const std::string prefix = "name=";
-    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    for (const std::string& table : RowTexts(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
         const std::string name = table.substr(prefix.size(), table.size() - prefix.size() - 1);
-        all[name] = rows("SELECT * FROM \"" + name + "\" ORDER BY 1");
+        all[name] = RowTexts(db, "SELECT * FROM \"" + name + "\" ORDER BY 1");
     }
     return all;
 }

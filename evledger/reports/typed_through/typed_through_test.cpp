@@ -615,20 +615,8 @@ class EveryList : public EveryPage {
 protected:
     // The period's rows of the line's table, every column.
     std::vector<std::string> Rows(const TypedLine& line) {
-        TDAOQuery q;
-        q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
-        q.SetSQL("SELECT * FROM " + line.table + " WHERE " + line.periodColumn + " = :p ORDER BY rowid");
-        q.ParamByName("p").SetAsInteger(period);
-        q.Open();
-        std::vector<std::string> rows;
-        for (; !q.Eof(); q.Next()) {
-            std::string row;
-            for (int i = 0; i < q.FieldCount(); ++i) {
-                row += q.Fields(i).FieldName() + "=" + q.Fields(i).AsString() + " ";
-            }
-            rows.push_back(row);
-        }
-        return rows;
+        return RowTexts(form->dmEvMain()->dbEvEjendom, "SELECT * FROM " + line.table + " WHERE " + line.periodColumn +
+                                                           " = " + std::to_string(period) + " ORDER BY rowid");
     }
     // The cell of record dataNo (0: the empty line) made current with a click, and with the arrow
     // keys where a click does not reach it.
