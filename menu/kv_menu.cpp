@@ -45,6 +45,7 @@
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/ini_file.h"
+#include "platform/ipc/child_process.h"
 #include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/ipc_folder.h"
 #include "platform/platform_errors.h"
@@ -55,7 +56,8 @@ namespace kv {
 namespace {
 
 const std::set<int>& MenuMessages() {
-    static const std::set<int> accepted = {KV_MENUACTIVATE, KV_BASISMSG, KV_MENUMSG, KV_SHOWADMIN};
+    static const std::set<int> accepted = {KV_MENUACTIVATE, KV_BASISMSG,       KV_MENUMSG,
+                                           KV_SHOWADMIN,    ipc::ReadyMessage, ipc::StillStartingMessage};
     return accepted;
 }
 
@@ -347,7 +349,10 @@ void TKvMenu::AfterCreate() {
         FatalExit("Menu-programmet kan desværre ikke arbejde: " + e.Message());
     }
     // A module reports the state of its own window only: a report naming another window is dropped.
-    link_->AddPostedFilter([](const ipc::Message& m) { return m.msg == KV_MENUMSG && m.lParam != m.sender; });
+    link_->AddPostedFilter([](const ipc::Message& m) {
+        return (m.msg == KV_MENUMSG || m.msg == ipc::ReadyMessage || m.msg == ipc::StillStartingMessage) &&
+               m.lParam != m.sender;
+    });
     link_->SetCopyDataHandler([this](const ipc::Message& message) -> int64_t {
         return dispatcher_->Receive(message, [this] { link_->Post(link_->Id(), KV_BASISMSG, 0, 0); });
     });
@@ -393,6 +398,12 @@ void TKvMenu::AfterCreate() {
             notifier->deleteLater();
             if (manager_) // not once the menu is ending
                 ended();
+        });
+    };
+    hooks.after = [this](int ms, std::function<void()> due) {
+        QTimer::singleShot(ms, this, [this, due = std::move(due)] {
+            if (manager_) // not once the menu is ending
+                due();
         });
     };
     manager_ = std::make_unique<TModuleManager>(link_->Window(), menuDb_.get(), hooks);
@@ -754,6 +765,14 @@ KvParam TKvMenu::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 0;
     case KV_SHOWADMIN:
         ShowAdmin(wParam, lParam);
+        return 0;
+    case ipc::ReadyMessage:
+        if (manager_)
+            manager_->ModuleReady(wParam, static_cast<ipc::WindowId>(lParam));
+        return 0;
+    case ipc::StillStartingMessage:
+        if (manager_)
+            manager_->ModuleStillStarting(wParam);
         return 0;
     default:
         return TKvBasisMainForm::Perform(msg, wParam, lParam);

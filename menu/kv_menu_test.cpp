@@ -77,6 +77,30 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
     EXPECT_EQ(status->code, 0);
 }
 
+// A module whose start waits (another program holds its files) leaves the menu at work: the click
+// is over while the module still waits, the menu's time-out spares a module that says it waits,
+// and the module comes up once its wait is over.
+TEST_F(MenuWindow, AModuleWhoseStartWaitsLeavesTheMenuResponsive) {
+    const fs::path release = root_ / "release";
+    SetEnv("KORVANE_KVMODUL_START_WAIT", release.string());
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    menu_->ModuleManager()->SetReadyTimeout(1000);
+    QTest::mouseClick(menu_->Picture(), Qt::LeftButton, {}, Centre(5));
+    TModule* module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module->MState, 1) << "the click is over, the module's start goes on";
+    ASSERT_TRUE(module->Process && module->Process->Running());
+    EXPECT_FALSE(menu_->isEnabled()) << "greyed out while the module starts";
+    QTest::qWait(3000);
+    EXPECT_TRUE(module->Process->Running()) << "three times the time-out, and not ended";
+    std::ofstream(release).put('1');
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 2; })) << BatchLog();
+    EXPECT_EQ(BatchLog().find("ved start af modulet"), std::string::npos) << BatchLog();
+    menu_->ModuleManager()->CloseAllModules();
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 0; }));
+    EXPECT_TRUE(menu_->isEnabled());
+}
+
 TEST_F(MenuWindow, AStateReportForAnotherProgramsWindowIsDropped) {
     ASSERT_NO_FATAL_FAILURE(StartMenu());
     QTest::mouseClick(menu_->Picture(), Qt::LeftButton, {}, Centre(5));

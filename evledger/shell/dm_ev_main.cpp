@@ -141,7 +141,9 @@ void TdmEvMain::Create() {
     // A second program on the same folders would overwrite this one's copies: it stops here.
     // Asked once the work lock has made the folder: an absent folder is equivalent to nothing.
     bool oneFolder = false;
+    bool givenUp = false;
     const auto deadline = std::chrono::steady_clock::now() + settings_.lockWait;
+    auto nextReport = std::chrono::steady_clock::now();
     for (;;) {
         workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
         std::error_code same;
@@ -153,13 +155,25 @@ void TdmEvMain::Create() {
             break;
         }
         workLock_.reset();
+        if (std::chrono::steady_clock::now() >= nextReport) {
+            nextReport += std::chrono::seconds(1);
+            if (settings_.whileWaiting && !settings_.whileWaiting()) {
+                givenUp = true;
+                break;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!workLock_ || (!oneFolder && !intervalLock_)) {
         workLock_.reset();
-        throw EDatabaseError("Evledger kører allerede med samme arbejdsmappe (" +
-                             WorkPropertyDbName.parent_path().string() + ") eller intervalmappe (" +
-                             IntervalDir.string() + "). Luk det andet Evledger, før du starter igen.");
+        const std::string folders = "samme arbejdsmappe (" + WorkPropertyDbName.parent_path().string() +
+                                    ") eller intervalmappe (" + IntervalDir.string() + ")";
+        if (givenUp) {
+            throw EDatabaseError("Evledger blev afbrudt, mens det ventede på et andet Evledger med " +
+                                 folders + ".");
+        }
+        throw EDatabaseError("Evledger kører allerede med " + folders +
+                             ". Luk det andet Evledger, før du starter igen.");
     }
 
     RestoreAfterCrash();

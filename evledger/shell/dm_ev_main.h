@@ -32,6 +32,9 @@ struct EvMainSettings {
     // How long the start waits for another program's hold on the work folder to end (a restart:
     // the last program still copies its work back).
     std::chrono::milliseconds lockWait{0};
+    // Asked about once a second while the start waits for the folders: it tells the menu, and
+    // answers false when the wait is to give up (the program was asked to end).
+    std::function<bool()> whileWaiting;
     std::chrono::milliseconds copyBackDelay{1000};
     // Runs pending window messages before each copy-back try.
     std::function<void()> processMessages;

@@ -35,6 +35,7 @@
 #include "platform/delphi_format.h"
 #include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
+#include "platform/termination_signals.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -161,6 +162,12 @@ std::string TKvMainForm::ModuleKey() {
 
 bool TKvMainForm::IsRestart() const {
     return hub_ && hub_->Restart();
+}
+
+bool TKvMainForm::StillStarting() {
+    if (link_ && hub_)
+        link_->PostStillStarting(hub_->MenuWindow());
+    return TTerminationSignals::Received() == 0;
 }
 
 bool TKvMainForm::CheckStart() {

@@ -121,6 +121,7 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
         EvMainSettings s = ReadEvMainSettings(configIni_, startFile_);
         s.processMessages = [] { QCoreApplication::processEvents(); };
         s.lockWait = options_.LockWait;
+        s.whileWaiting = [this] { return StillStarting(); };
         return std::make_unique<TdmEvMain>(s);
     });
     app_.SetFactory(EvSlot::dmGrundoplysninger, [this](TEvApplication& a) -> std::unique_ptr<TEvInstance> {

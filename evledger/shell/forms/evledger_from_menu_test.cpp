@@ -191,6 +191,64 @@ TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
     EXPECT_FALSE(fs::exists(base_.WorkCopy()));
 }
 
+// A second Evledger set to wait for the first one's folders tells the menu that it still starts,
+// about once a second, so that the menu neither freezes nor times it out; asked to end, it gives
+// up at once, in order, with its failure in the stop file; otherwise it starts once the first one
+// has gone.
+TEST_F(EvledgerFromMenu, ASecondEvledgerThatWaitsForTheFirstSaysSoAndEndsWhenAsked) {
+    TIniFile(base_.ModuleDir() / "evledger.ini").WriteString("Start", "laasventetid", "70");
+    base_.WriteStartFile(menu_.Id());
+    Start();
+    const ipc::WindowId first = WaitForReady();
+    ASSERT_NE(first, 0);
+    ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+
+    for (const bool askedToEnd : {true, false}) {
+        SCOPED_TRACE(askedToEnd ? "asked to end" : "the first one ends");
+        fs::remove(base_.BatchLog());
+        ipc::ChildProcess second(KV_EVLEDGER_PROGRAM, {"/menu", "-C", "evledger"});
+        const auto stillStarting = [&] {
+            return menu_.WaitForPosted(
+                [&](const ipc::Message& m) {
+                    return m.msg == ipc::StillStartingMessage && m.wParam == second.Pid();
+                },
+                Limit);
+        };
+        ASSERT_TRUE(stillStarting().has_value()) << "it says that it waits";
+        ASSERT_TRUE(stillStarting().has_value()) << "and says so again";
+        ASSERT_TRUE(second.Running());
+        if (askedToEnd) {
+            second.Kill(SIGTERM);
+            const auto& status = second.WaitForExit(Limit);
+            ASSERT_TRUE(status.has_value()) << "the wait goes on after SIGTERM";
+            EXPECT_TRUE(status->exited) << status->Describe();
+            EXPECT_EQ(status->code, FailedStartExitCode);
+            EXPECT_TRUE(menu_.WaitForState(KVST_HASCLOSED, Limit)) << "the menu hears of the end";
+            const TIniFile stop(base_.StopFile());
+            EXPECT_TRUE(IniSealOk(base_.StopFile().string()));
+            EXPECT_EQ(stop.ReadString("STOP", "resultat", ""), "0");
+            EXPECT_EQ(stop.ReadString("STOP", "resultattekst", "")
+                          .rfind("Evledger blev afbrudt, mens det ventede", 0),
+                      0u)
+                << stop.ReadString("STOP", "resultattekst", "");
+            ASSERT_TRUE(module_->Running()) << "the first Evledger works on";
+        } else {
+            ASSERT_TRUE(menu_.Send(first, KV_MENUMSG, MenuRequestClose, 0, 10000).Ok());
+            EXPECT_EQ(ExitCode(), 0);
+            const auto ready = menu_.WaitForPosted(
+                [&](const ipc::Message& m) { return m.msg == ipc::ReadyMessage && m.wParam == second.Pid(); },
+                Limit);
+            ASSERT_TRUE(ready.has_value()) << "it starts once the first one has gone";
+            ASSERT_TRUE(
+                menu_.Send(static_cast<ipc::WindowId>(ready->lParam), KV_MENUMSG, MenuRequestClose, 0, 10000)
+                    .Ok());
+            const auto& status = second.WaitForExit(Limit);
+            ASSERT_TRUE(status.has_value());
+            EXPECT_EQ(status->code, 0);
+        }
+    }
+}
+
 // A property database that cannot be opened or whose structure version cannot be read ends the
 // start non-zero after its box, with the failure in the stop file in place of the last run's
 // success, and the work copy of it never goes back over the stored file.
