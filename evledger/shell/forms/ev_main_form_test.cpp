@@ -114,7 +114,7 @@ protected:
     }
 
     void Start(const std::vector<kvtest::StartFileEntry>& extra = {}) {
-        base.WriteStartFile(menu.Id(), extra);
+        base.WriteStartFile(startMenu != 0 ? startMenu : menu.Id(), extra);
         // Batch mode: a box is written to the batch log instead of waiting for a user.
         InitProgramSwitches({"/menu", "-C", "evledger"});
         SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("tester")});
@@ -158,6 +158,7 @@ protected:
     TfrmEvMain* form = nullptr;
     std::vector<std::string> log;
     bool recordUpgrades = true;
+    ipc::WindowId startMenu = 0; // the menu the start file names, when not the fixture's
 };
 
 TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
@@ -434,17 +435,32 @@ TEST_F(EvMainFormTest, AfslutHandsBackWithASealedStopFileAndTheStoreKeepsThePeri
     EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
 }
 
-// The menu was killed: Afslut ends the program by itself, and its work goes back to the property.
-TEST_F(EvMainFormTest, AfslutWithoutTheMenuEndsTheProgram) {
-    const kvtest::PendingExitReset pendingExit; // the program's end outside its own loop
-    Start();
-    ShowAndWait();
-    menu.Close();
-    form->Perform(KV_MAINKEY, VK_F4, KvShiftAlt);
-    EXPECT_FALSE(form->isEnabled()) << "the program is ending";
-    EXPECT_TRUE(kvtest::ExitPending());
-    app.reset();
-    EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
+// The menu was killed, and another one may have started since: Afslut ends the program by
+// itself, and its work goes back to the property.
+TEST_F(EvMainFormTest, AfslutWithoutItsMenuEndsTheProgramWhateverMenuRuns) {
+    for (const bool anotherMenu : {false, true}) {
+        SCOPED_TRACE(anotherMenu ? "another menu runs" : "no menu runs");
+        const kvtest::PendingExitReset pendingExit; // the program's end outside its own loop
+        kvtest::TestMenu own{kvtest::TestMenu::Options{}, "Korvane - MENU",
+                             ipc::WindowId(::getpid()) + (anotherMenu ? 2000000 : 2500000)};
+        startMenu = own.Id();
+        Start();
+        ASSERT_NO_FATAL_FAILURE(ShowAndWait());
+        std::optional<kvtest::TestMenu> other;
+        own.Close();
+        menu.Close();
+        if (anotherMenu)
+            other.emplace(kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 3000000);
+        form->Perform(KV_MAINKEY, VK_F4, KvShiftAlt);
+        EXPECT_FALSE(form->isEnabled()) << "the program is ending";
+        EXPECT_TRUE(kvtest::ExitPending());
+        if (other) {
+            EXPECT_FALSE(other->WaitForState(KVST_CHANGE, 300))
+                << "nothing handed to a menu that does not know it";
+        }
+        app.reset();
+        EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
+    }
 }
 
 TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
