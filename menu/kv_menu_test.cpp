@@ -254,28 +254,73 @@ TEST_F(MenuWindow, ARuntimeFolderOpenToOthersIsRefusedInABoxAndTheMenuEndsNonZer
         << log;
 }
 
-TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
-    const fs::path central = root_ / "nodeway";
-    fs::create_directories(central);
-    TIniFile(base_ / "menu" / "Version.INI").WriteString("Installation", "Version", "1.4");
-    TIniFile offered(central / "Version.INI");
-    offered.WriteString("Installation", "Version", "1,5");
-    offered.WriteString("Installation", "Genstart", "N");
-    offered.WriteString("Installation", "Deamon", KV_DAEMON_PROGRAM);
-    offered.WriteString("Installation", "Program", "/nodeway/setup");
-    TIniFile config(base_ / "CONFIG.INI");
-    config.WriteString("SETUP", "nodeway", "J");
-    config.WriteString("SETUP", "NodewayProgramVer", central.string());
-    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
-    SetEnv("KORVANE_DAEMON_OUT", (root_ / "daemon.txt").string());
+// A newer program set on the central installation, handed to the update daemon by the next start.
+class MenuOnAWorkstation : public MenuWindow {
+protected:
+    void SetUp() override {
+        MenuWindow::SetUp();
+        const fs::path central = root_ / "nodeway";
+        fs::create_directories(central);
+        TIniFile(base_ / "menu" / "Version.INI").WriteString("Installation", "Version", "1.4");
+        TIniFile offered(central / "Version.INI");
+        offered.WriteString("Installation", "Version", "1,5");
+        offered.WriteString("Installation", "Genstart", "N");
+        offered.WriteString("Installation", "Deamon", KV_DAEMON_PROGRAM);
+        offered.WriteString("Installation", "Program", "/nodeway/setup");
+        TIniFile config(base_ / "CONFIG.INI");
+        config.WriteString("SETUP", "nodeway", "J");
+        config.WriteString("SETUP", "NodewayProgramVer", central.string());
+        ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+        SetEnv("KORVANE_DAEMON_OUT", daemonOut_.string());
+    }
+    const fs::path daemonOut_ = root_ / "daemon.txt";
+};
 
+#ifndef KV_MENU_TEST_POSTGRES
+// The menu says that it closes for the update and does, before its loop ever runs: once its box
+// is answered, or at once when the session ends (SIGTERM) while the box waits.
+TEST_F(MenuOnAWorkstation, TheMenuEndsAfterTheUpdateBoxOrOnSigtermWhileTheBoxIsOpen) {
+    for (const bool batch : {true, false}) {
+        SCOPED_TRACE(batch ? "the box answered (batch)" : "SIGTERM while the box is open");
+        fs::remove(daemonOut_);
+        fs::remove(root_ / "batch.log");
+        ipc::ChildProcess menu(KV_MENU_PROGRAM,
+                               batch ? std::vector<std::string>{"-C"} : std::vector<std::string>{});
+        if (!batch) {
+            // The daemon has its texts: the box is up, or about to be.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+            while (!fs::exists(daemonOut_) && menu.Running() && std::chrono::steady_clock::now() < until)
+                QTest::qWait(20);
+            ASSERT_TRUE(menu.Running()) << "the menu did not wait for its box";
+            QTest::qWait(200);
+            menu.Kill(SIGTERM);
+        }
+        const bool ended = menu.WaitForExit(Limit).has_value();
+        if (!ended) { // not left behind for the next test
+            menu.Kill(SIGKILL);
+            menu.WaitForExit(Limit);
+        }
+        ASSERT_TRUE(ended) << "the menu stays after the update box";
+        const ipc::ExitStatus status = *menu.Poll();
+        EXPECT_TRUE(status.exited) << status.Describe();
+        EXPECT_EQ(status.code, 0);
+        if (batch) {
+            EXPECT_NE(Cp1252ToUtf8(BatchLog()).find("Der findes en opdatering på Nodeway"), std::string::npos)
+                << BatchLog();
+        }
+        EXPECT_TRUE(Locks().empty()) << "nobody was signed on";
+    }
+}
+#endif
+
+TEST_F(MenuOnAWorkstation, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
     menu_ = std::make_unique<TKvMenu>();
     menu_->Start();
     ASSERT_NE(menu_->ModuleManager(), nullptr);
     EXPECT_TRUE(menu_->ModuleManager()->ProgramUpdatePending());
     EXPECT_FALSE(menu_->PopupData().IsSignedOn()) << "no sign-on: the menu closes";
-    ASSERT_TRUE(RunUntil([&] { return fs::exists(root_ / "daemon.txt"); }));
-    std::ifstream in(root_ / "daemon.txt");
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(daemonOut_); }));
+    std::ifstream in(daemonOut_);
     std::string installer;
     int msg = 0;
     long long w = 0, l = 0;

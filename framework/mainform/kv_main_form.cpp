@@ -277,6 +277,7 @@ void TKvMainForm::FirstActivation() {
         }
     }
     started_ = true;
+    CarryOutHeldEnd();
     ChooseMenuItemForTest();
 }
 
@@ -329,8 +330,12 @@ void TKvMainForm::ChooseForTest(QStringList names, int delayMs, int triesLeft) {
     });
 }
 
+bool TKvMainForm::CanEndInOrder() {
+    return TKvBasisMainForm::CanEndInOrder() && (started_ || !HasWindow());
+}
+
 void TKvMainForm::TerminateModule() {
-    if (terminating_)
+    if (terminating_ || HoldEndRequest())
         return;
     if (!AllowClose(this)) {
         systemClose_ = false;

@@ -101,6 +101,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Not between its window's showing and its first activation, when the menu is told that it
+    // is up: an end asked for then goes on after it.
+    bool CanEndInOrder() override;
 
 private:
     KvParam Administration(int mode);

@@ -144,8 +144,10 @@ TEST_F(EvledgerFromMenu, ANewMemberGetsItsFirstPeriodOnceAndTheStoreKeepsIt) {
 }
 
 // After a crash the next start has a notice to show before its window: "ready" comes first, so
-// that the menu does not sit in its wait while the user is to read and answer the box.
-TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNotice) {
+// that the menu does not sit in its wait while the user is to read and answer the box. A logout
+// while the notice is open ends the program once it can end in order: its work back in the
+// property, its guard gone, the menu told.
+TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNoticeAndALogoutThenEndsIt) {
     base_.WriteStartFile(menu_.Id());
     Start();
     ASSERT_NE(WaitForReady(), 0);
@@ -158,6 +160,13 @@ TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNotice) {
     EXPECT_NE(WaitForReady(), 0) << "no ready while the notice is open";
     EXPECT_FALSE(menu_.WaitForState(KVST_ISVISIBLE, 500)) << "the window waits behind the notice";
     EXPECT_TRUE(module_->Running());
+
+    module_->Kill(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_TRUE(menu_.WaitForState(KVST_HASCLOSED, Limit)) << "the menu hears of the end";
+    EXPECT_TRUE(fs::exists(base_.Store()));
+    EXPECT_FALSE(fs::exists(base_.WorkCopy())) << "the work went back to the property";
+    EXPECT_FALSE(fs::exists(base_.Base() / "interval" / "Ev_INI.INI")) << "an orderly end leaves no guard";
 }
 
 // A second Evledger on the folders of a running one says why it cannot work and ends at once,
