@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datalayer/general/crc32_seal.h"
+#include "evledger/shell/upgrade_fixture_test_support.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "menu/demo_base_folder.h"
@@ -188,6 +189,36 @@ TEST_F(SuiteOnDemoBase, TheEndOfTheSessionEndsEvledgerWithItsWorkBackInTheProper
     EXPECT_TRUE(fs::exists(Store())) << "its work went back to the property";
     EXPECT_TRUE(Eventually([this] { return Locks().size() == 1; })) << "only the menu's sign-on stays";
     EXPECT_EQ(BatchLog().find("ikke afsluttet korrekt"), std::string::npos) << BatchLog();
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+}
+
+// An old norm database is raised at the start, and Evledger starts again through the menu, as it
+// says it will; the menu goes on, and the next Evledger works on the raised database.
+TEST_F(SuiteOnDemoBase, AfterANormUpgradeTheMenuStartsEvledgerAgain) {
+    const fs::path norms = base_ / "normer" / "EvLedger" / "Ev_NORM.MDB";
+    fs::remove(norms);
+    CreateDatabaseAtVersion(TUpgradeKind::Norm, 12, norms);
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    const int first = module_;
+    ASSERT_TRUE(Eventually([&] { return ProcessGone(first); })) << "the first Evledger ends for its restart";
+    ASSERT_TRUE(Eventually([&] {
+        module_ = ipc::FindWindowByCaption("evledger");
+        return (module_ != 0 && module_ != first) || !menu_->Running();
+    }));
+    ASSERT_TRUE(menu_->Running()) << "the menu ended with Evledger; batch log:\n" << BatchLog();
+    ASSERT_NE(module_, first) << "the menu started Evledger again";
+    {
+        SqliteDatabase db(norms, SqliteOpenMode::ReadOnly, 5000);
+        SqliteStatement version(db, "SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
+                                    "'STRUKTURVERSION'");
+        ASSERT_TRUE(version.Step());
+        EXPECT_EQ(std::string(version.ColumnText(0)), "13");
+    }
+    ASSERT_EQ(::kill(module_, SIGTERM), 0);
+    ASSERT_TRUE(Eventually([this] { return ProcessGone(module_); })) << "Evledger ends";
     menu_->Kill(SIGTERM);
     ExpectTheSuiteEndedInOrder();
 }

@@ -781,9 +781,13 @@ void TfrmEvMain::RunStartWork() {
         TfrmEvMain* f;
         ~Done() {
             f->startWorkRunning_ = false;
+            // A close asked for meanwhile wins over the restart: the program ends.
             if (f->closePending_) {
                 f->closePending_ = false;
                 QTimer::singleShot(0, f, [form = f] { form->close(); });
+            } else if (f->restartPending_) {
+                f->restartPending_ = false;
+                QTimer::singleShot(0, f, [form = f] { form->Restart(); });
             }
         }
     } done{this};
@@ -795,7 +799,9 @@ void TfrmEvMain::RunStartWork() {
         try {
             Upgrade(true, dm->NormVersion, NormVersionNow);
             dm->NormVersion = NormVersionNow;
-            Restart();
+            // Not now: a close during the start work is held until it is over, and would end the
+            // program (and the menu with it) in place of the restart.
+            restartPending_ = true;
         } catch (const EUpgradeFailed&) {
             return; // shown by the upgrade; the database keeps its version
         } catch (const std::exception&) {
@@ -812,6 +818,7 @@ void TfrmEvMain::RunStartWork() {
         } catch (const EUpgradeFailed&) {
             return;
         } catch (const std::exception&) {
+            restartPending_ = false; // the program ends after its failure instead
             Session.Dialogs.Fail(PropertyVersionFailure);
             EndWithUnusableDatabases(PropertyVersionFailure);
             return;

@@ -463,6 +463,26 @@ TEST_F(EvMainFormTest, AfslutWithoutItsMenuEndsTheProgramWhateverMenuRuns) {
     }
 }
 
+// A norm database raised to the current version restarts the program through the menu once the
+// start work is over, the property database raised first; nothing says "afslut", which would end
+// the menu too.
+TEST_F(EvMainFormTest, ANormUpgradeRestartsThroughTheMenuAfterTheStartWork) {
+    EvBaseFolder::Exec(
+        base.NormDb(),
+        "UPDATE tbl_norm_diverse SET f_div_vaerdi = '12' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    Start();
+    ASSERT_NO_FATAL_FAILURE(ShowAndWait());
+    ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000)) << ::testing::PrintToString(log);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + std::min<std::size_t>(log.size(), 2)),
+              (std::vector<std::string>{"opgradering normer 12 13", "opgradering ejendom 8 9"}));
+    const TIniFile stop(base.StopFile());
+    EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
+    EXPECT_EQ(stop.ReadString("STOP", "modulvalg", ""), "evledger") << "the menu starts it again";
+    EXPECT_EQ(stop.ReadString("STOP", "resultat", ""), "1");
+}
+
 TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
     Start();
     ShowAndWait();
