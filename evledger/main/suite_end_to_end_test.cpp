@@ -223,6 +223,34 @@ TEST_F(SuiteOnDemoBase, AfterANormUpgradeTheMenuStartsEvledgerAgain) {
     ExpectTheSuiteEndedInOrder();
 }
 
+// A property as the version before the last left it: Evledger raises it at its start under
+// the status window, which takes its part in the menu merging as the other forms do: no box of a
+// merge out of turn over the upgrade.
+TEST_F(SuiteOnDemoBase, APropertyRaisedAtTheStartShowsNoMergeBox) {
+    fs::create_directories(Store().parent_path());
+    CreateDatabaseAtVersion(TUpgradeKind::Property, 8, Store());
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    ASSERT_TRUE(Eventually([&] {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(base_, ec), end; it != end; it.increment(ec))
+            if (it->path().filename() == "Ev.MDB" && it->path() != Store()) {
+                SqliteDatabase db(it->path(), SqliteOpenMode::ReadOnly, 5000);
+                SqliteStatement version(db, "SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = "
+                                            "'STRUKTURVERSION'");
+                return version.Step() && std::string(version.ColumnText(0)) == "9";
+            }
+        return false;
+    })) << "the working copy is raised; batch log:\n"
+        << BatchLog();
+    ASSERT_EQ(::kill(module_, SIGTERM), 0);
+    ASSERT_TRUE(Eventually([this] { return ProcessGone(module_); })) << "Evledger ends";
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+    EXPECT_EQ(BatchLog().find("mismatch"), std::string::npos) << BatchLog();
+}
+
 // A member without Evledger data: the user looks at the tables page beside the property page and
 // ends. The pages take back their menus without a box, the suite ends in order, and the property
 // file is whole.
