@@ -177,6 +177,7 @@ void TdmEvMain::Create() {
     }
 
     RestoreAfterCrash();
+    guardHandled_ = true;
     SetDaoEngineVersion(2);
     dbEvNormer.Close();
     dbEvEjendom.Close();
@@ -321,6 +322,21 @@ void TdmEvMain::SetNormVersion(int version) { WriteVersion(dbEvNormer, "tbl_norm
 
 void TdmEvMain::SetPropertyVersion(int version) { WriteVersion(dbEvEjendom, "tbl_diverse", version); }
 
+void TdmEvMain::RemoveGuard() {
+    std::error_code ec;
+    if (!fs::exists(GuardIniName, ec)) {
+        return;
+    }
+    for (const char* section : {"Ejendom", "Normer"}) {
+        std::string backup;
+        ReadIniString(GuardIniName, section, "IntervalNavn", backup);
+        if (!backup.empty() && Inside(backup, IntervalDir)) {
+            DeleteFileForced(backup);
+        }
+    }
+    DeleteFileForced(GuardIniName);
+}
+
 void TdmEvMain::WriteGuard() {
     DeleteFileForced(GuardIniName);
     WriteIniString(GuardIniName, "Ejendom", "DatabaseNavn", StorePropertyDbName.string());
@@ -440,6 +456,9 @@ void TdmEvMain::Destroy() {
             if (workCopyMade_) {
                 DeleteFileForced(WorkPropertyDbName);
             }
+            if (guardHandled_) {
+                RemoveGuard();
+            }
         } catch (...) {
         }
         intervalLock_.reset();
@@ -487,15 +506,7 @@ void TdmEvMain::Destroy() {
                 for (int i = 0; i < settings_.copyBackTries && !DeleteFileForced(WorkPropertyDbName); ++i) {
                     std::this_thread::sleep_for(settings_.copyBackDelay);
                 }
-                std::error_code ec;
-                if (fs::exists(GuardIniName, ec)) {
-                    std::string a, b;
-                    ReadIniString(GuardIniName, "Ejendom", "IntervalNavn", a);
-                    ReadIniString(GuardIniName, "Normer", "IntervalNavn", b);
-                    DeleteFileForced(a);
-                    DeleteFileForced(b);
-                    DeleteFileForced(GuardIniName);
-                }
+                RemoveGuard();
             } else {
                 // The working copy is now the only copy of this run's changes: the guard names it
                 // for the next start, and the older interval backups must not replace anything.
