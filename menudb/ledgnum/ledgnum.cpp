@@ -16,6 +16,7 @@
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/general/text_helpers.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
@@ -354,9 +355,13 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
             putBackupBack();
     };
     try {
-        // Without the key the run would take a file database for a server and skip the backup.
+        // Without the key, or with an empty one, the run would take a file database for a server
+        // and skip the backup.
         std::string connect;
-        if (!GetODBCConnectString(connect, "menudb", "admin", MenuDatabasePassword())) {
+        std::string named =
+            TIniFile(ResolvePath(GetConfigIniName()).string()).ReadString("ODBCConnectStrings", "menudb", "");
+        TrimBlanks(named);
+        if (!GetODBCConnectString(connect, "menudb", "admin", MenuDatabasePassword()) || named.empty()) {
             FejlFmt("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb).", {}, true);
             return;
         }

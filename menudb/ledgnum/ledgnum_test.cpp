@@ -175,6 +175,14 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
              std::ofstream(root_ / "base" / "CONFIG.INI", std::ios::binary) << config;
          },
          WithPath("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb)."), false},
+        {"an empty menudb key",
+         [this] {
+             std::string config = ReadBytes(root_ / "base" / "CONFIG.INI");
+             const size_t key = config.find("menudb=") + std::string("menudb=").size();
+             config.erase(key, config.find("\r\n", key) - key);
+             std::ofstream(root_ / "base" / "CONFIG.INI", std::ios::binary) << config;
+         },
+         WithPath("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb)."), false},
         {"no library", [this] { fs::remove(root_ / "menu" / "EXE" / "Hubcall.so"); },
          WithPath("Kan ikke kalde funktion MenudbVersion i link-library HUBCALL.DLL"), true},
         // The mode bits only: root could write it all the same.
