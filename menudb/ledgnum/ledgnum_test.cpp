@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +25,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/child_process.h"
+#include "testing/read_only_places.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -97,10 +100,11 @@ protected:
         return locks.Step() ? locks.ColumnInt64(0) : -1;
     }
 
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"HOME", (root_ / "home").string()}, {"KORVANE_REGISTRY_DIR", (root_ / "registry").string()}};
+    }
     kvtest::ChildResult Run(const std::vector<std::string>& arguments) {
-        return kvtest::RunChild(
-            LEDGNUM_PROGRAM, arguments,
-            {{"HOME", (root_ / "home").string()}, {"KORVANE_REGISTRY_DIR", (root_ / "registry").string()}});
+        return kvtest::RunChild(LEDGNUM_PROGRAM, arguments, Environment());
     }
 
     // The error text as one line: the console wraps it where the folder's length puts its end.
@@ -208,6 +212,40 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
         EXPECT_EQ(fs::exists(backup_), c.backup) << c.what;
         EXPECT_EQ(ReadBytes(database_), before) << c.what;
         EXPECT_FALSE(fs::exists(csv_)) << c.what;
+    }
+}
+
+// On a read-only mount or as an immutable file the menu database is left as it is, as one whose
+// mode says read-only: the run tries what it would do before it changes anything. Each is tried
+// only where the test may make it.
+TEST_F(LedgnumTest, AMenuDatabaseTheSystemKeepsFromWritingIsLeftAsItIs) {
+    for (const bool mount : {true, false}) {
+        SCOPED_TRACE(mount ? "a read-only mount" : "chattr +i");
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        const std::string before = ReadBytes(database_);
+        std::optional<kvtest::ChildResult> run;
+        std::string refused;
+        if (mount) {
+            run = kvtest::RunChildOnReadOnlyMount(LEDGNUM_PROGRAM, {"-c", csv_.string()}, Environment(),
+                                                  root_ / "base", refused);
+        } else {
+            const kvtest::ImmutableFile immutable(database_);
+            refused = immutable.Refused();
+            if (immutable.Made())
+                run = Run({"-c", csv_.string()});
+        }
+        if (!run) {
+            std::cout << "[  SKIPPED ] the test may not make it here: " << refused << "\n";
+            continue;
+        }
+        EXPECT_EQ(run->ExitCode, 1);
+        EXPECT_EQ(Unwrapped(run->Out), Unwrapped(WithPath("Menudatabasen " + database_.string() +
+                                                          " er skrivebeskyttet og er ikke \xc3\xa6ndret.")));
+        EXPECT_EQ(ReadBytes(database_), before);
+        EXPECT_FALSE(fs::exists(backup_));
+        EXPECT_FALSE(fs::exists(csv_));
     }
 }
 
