@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datalayer/connectstring/small_parser.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
@@ -26,6 +27,7 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/scaling.h"
 #include "framework/core/member_lookups.h"
+#include "framework/core/menu_backup_run.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/forms/help_viewer.h"
@@ -425,6 +427,7 @@ void TKvMenu::AfterCreate() {
         return;
     }
     UpdateWorkplace(TIniFile(ResolvePath(config.GetConfigIniName())), WorkplaceUpdateHooks());
+    PutRightAKilledConsoleRun();
     if (config.IsPerUserMode())
         CreatePerUserDatabase();
     SignOnUser(AnsiUpperCase(config.GetLastUser()));
@@ -454,6 +457,52 @@ void TKvMenu::AfterCreate() {
                 StartPictureModule(SuiteConfig().GetLastModule(), {});
             },
             Qt::QueuedConnection);
+}
+
+void TKvMenu::PutRightAKilledConsoleRun() {
+    if (!menuDb_)
+        return;
+    const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
+    TODBCLayer& layer = ODBCLayer();
+    const std::optional<std::string> connect =
+        layer.GetODBCConnectString ? layer.GetODBCConnectString("menudb", login.userName, login.password)
+                                   : std::nullopt;
+    const std::string database = connect ? dbqFromConnectString(*connect) : std::string();
+    if (database.empty())
+        return; // a database server: no run makes a backup of it
+    const std::string backup = MenuBackupFile();
+    std::string why;
+    const std::unique_ptr<TMenuBackupRun> run = TMenuBackupRun::Take(backup, "", why);
+    // None, or one at work: its lock refuses the sign-on, as it should.
+    if (!run || !run->Left() || run->Left()->stage == TMenuBackupRun::TStage::Started)
+        return;
+    const TMenuBackupRun::TLeft left = *run->Left();
+    const std::string pid = std::to_string(left.pid);
+    if (left.stage == TMenuBackupRun::TStage::Changing) {
+        CloseMenuDb();
+        const bool restored = PutMenuBackupBack(backup, database);
+        ReopenMenuDb();
+        if (!restored) {
+            run->Keep();
+            KvError(
+                Format("Ledgnum (proces %0:s) blev afbrudt, mens det ændrede menudatabasen, og bakfilen %1:s "
+                       "kunne ikke lægges tilbage over %2:s. Kør Ledgnum igen, når filerne kan skrives.",
+                       {pid, backup, database}));
+            return;
+        }
+    }
+    // The lock, should it stand: a database put back holds none.
+    if (menuDb_->Succeeded())
+        TAdgang(*menuDb_, LockMode(), MenuLockModule, 'D', "", left.user, "", GetNowTimestamp()).SletLaas();
+    KvError(
+        left.stage == TMenuBackupRun::TStage::Changing
+            ? Format(
+                  "Ledgnum (proces %0:s) blev afbrudt, mens det ændrede menudatabasen. Menudatabasen er lagt "
+                  "tilbage fra bakfilen %1:s, som den var før kørslen, og Ledgnums lås er fjernet. Kør "
+                  "Ledgnum "
+                  "igen.",
+                  {pid, backup})
+            : Format("Ledgnum (proces %0:s) blev afbrudt efter sit arbejde; dets lås er fjernet.", {pid}));
 }
 
 // The boxes of the workplace update hold the start dialog's timer.

@@ -3,16 +3,20 @@
 // process and follows it until it has closed, and the render of the signed-on window.
 #include "menu/kv_menu.h"
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <fstream>
 #include <random>
 
+#include "datalayer/general/file_helpers.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
+#include "framework/core/menu_backup_run.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/menu_protocol.h"
 #include "framework/testing/layout_check.h"
@@ -22,6 +26,8 @@
 #include "platform/code_page.h"
 #include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/ipc_folder.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
 namespace {
@@ -100,6 +106,55 @@ TEST_F(MenuWindow, AModuleWhoseStartWaitsLeavesTheMenuResponsive) {
     ASSERT_TRUE(RunUntil([&] { return module->MState == 0; }));
     EXPECT_TRUE(menu_->isEnabled());
 }
+
+#ifndef KV_MENU_TEST_POSTGRES
+// Ledgnum killed (SIGKILL, a power cut) while it changed the menu database left its menu lock,
+// which refuses every sign-on, a member half done and its backup: the menu's start puts the
+// backup back, the lock goes with it, a box says so, and the last user is signed on.
+TEST_F(MenuWindow, AConsoleRunKilledWhileItChangedTheMenuDatabaseIsPutRightAtTheStart) {
+    const fs::path database = base_ / "menu" / "data" / "menudb.mdb";
+    const std::string backup = MenuBackupFile();
+    const auto kreds = [&] {
+        SqliteDatabase db(database, SqliteOpenMode::ReadOnly, 5000);
+        SqliteStatement row(
+            db, "SELECT COALESCE(MED_KREDS_NR, '') FROM MENUDB_MEDLEM WHERE MED_MEDLEMNUMMER = '1001'");
+        return row.Step() ? std::string(row.ColumnText(0)) : std::string("<ingen>");
+    };
+    const std::string before = kreds();
+    // A process that does what Ledgnum does up to its first member, and is killed there.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::string why;
+        const std::unique_ptr<TMenuBackupRun> run = TMenuBackupRun::Take(backup, "DEM", why);
+        if (!run || !SafeCopyFile(database.string(), backup, false) ||
+            !run->SetStage(TMenuBackupRun::TStage::Changing))
+            ::_exit(1);
+        SqliteDatabase db(database, SqliteOpenMode::ExistingOnly, 5000);
+        db.Exec("INSERT INTO MENUDB_ADGANG (ADG_FAG, ADG_EMNE, ADG_ID, ADG_BRUGER, ADG_TYPE, ADG_OPTID) "
+                "VALUES (-2, 'D', '', 'DEM', 'Aktiv', '2026-12-28 08:00:00')");
+        db.Exec("UPDATE MENUDB_MEDLEM SET MED_KREDS_NR = '77' WHERE MED_MEDLEMNUMMER = '1001'");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run's state was not made";
+    ASSERT_EQ(kreds(), "77");
+
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    EXPECT_EQ(menu_->StartDialogState(), 3) << "signed on; batch log:\n" << BatchLog();
+    EXPECT_STREQ(menu_->PopupData().User.initialer, "DEM");
+    ASSERT_EQ(Locks().size(), 1u) << "the sign-on alone";
+    EXPECT_STREQ(Locks()[0].ADG_EMNE, "B");
+    EXPECT_EQ(kreds(), before) << "the member as before the run";
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_NE(Cp1252ToUtf8(BatchLog())
+                  .find("Ledgnum (proces " + std::to_string(pid) +
+                        ") blev afbrudt, mens det ændrede menudatabasen. Menudatabasen er lagt "
+                        "tilbage"),
+              std::string::npos)
+        << BatchLog();
+}
+#endif
 
 TEST_F(MenuWindow, AStateReportForAnotherProgramsWindowIsDropped) {
     ASSERT_NO_FATAL_FAILURE(StartMenu());

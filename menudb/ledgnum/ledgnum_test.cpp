@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -335,6 +337,99 @@ TEST_F(LedgnumTest, AnInterruptedRunUndoesItsWorkAndGivesBackItsLock) {
         EXPECT_EQ(next.Out, "FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n") << strsignal(signal);
         EXPECT_EQ(Members()[0], "1001|12|7|4711|SE1") << strsignal(signal);
     }
+}
+
+// A run killed (SIGKILL, a power cut) leaves its lock, members it changed and its backup: the next
+// run puts the backup back, removes the lock, says so in a FEJL line and does its work, so that
+// the members come out as one whole run makes them, wherever the kill came.
+TEST_F(LedgnumTest, ARunKilledAnywhereIsPutRightByTheNext) {
+    const std::vector<std::string> done = {"1001|12|7|4711|SE1", "1002|3|8|99|SE2", "1003|5|1||SE3",
+                                           "1004||NULL||", "1005||NULL||"};
+    const auto killedAfter = [&](const std::function<bool(ipc::ChildProcess&)>& moment, int pauseMs) {
+        ::setenv("HOME", (root_ / "home").c_str(), 1);
+        ::setenv("KORVANE_LEDGNUM_PAUSE_MS", std::to_string(pauseMs).c_str(), 1);
+        ipc::ChildProcess run(LEDGNUM_PROGRAM, {"-c", csv_.string()});
+        ::unsetenv("KORVANE_LEDGNUM_PAUSE_MS");
+        const bool killed = moment(run);
+        run.Kill(SIGKILL);
+        EXPECT_TRUE(run.WaitForExit(30000).has_value());
+        return killed ? run.Pid() : 0;
+    };
+
+    // Midway, under its lock, one member changed.
+    const std::vector<std::string> before = Members();
+    const int pid = killedAfter(
+        [&](ipc::ChildProcess& run) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while ((Members()[0] == before[0] || MenuLocks() == 0) && run.Running() &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return run.Running();
+        },
+        30000);
+    ASSERT_NE(pid, 0) << "the run ended before its first member";
+    ASSERT_EQ(MenuLocks(), 1) << "the killed run's lock stands";
+    kvtest::ChildResult next = Run({"-c", csv_.string()});
+    EXPECT_EQ(next.ExitCode, 1);
+    EXPECT_NE(
+        Unwrapped(next.Out).find("Den forrige kørsel (proces " + std::to_string(pid) +
+                                 ") blev afbrudt, mens den ændrede menudatabasen: menudatabasen er lagt "
+                                 "tilbage fra bakfilen " +
+                                 backup_.string() + ", som den var før kørslen, og dens lås er fjernet."),
+        std::string::npos)
+        << next.Out;
+    EXPECT_TRUE(next.Out.ends_with("FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n")) << next.Out;
+    EXPECT_EQ(Members(), done);
+    EXPECT_EQ(MenuLocks(), 0);
+
+    // At moments of chance, each on a fresh installation.
+    std::mt19937 chance(std::random_device{}());
+    for (int round = 0; round < 8; ++round) {
+        const int delayMs = std::uniform_int_distribution<int>(0, 350)(chance);
+        SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        killedAfter(
+            [&](ipc::ChildProcess&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                return true;
+            },
+            40);
+        // A lock, or members changed short of a whole run's, is what a killed run left.
+        const bool left = MenuLocks() != 0 || (Members() != before && Members() != done);
+        kvtest::ChildResult again = Run({"-c", csv_.string()});
+        EXPECT_EQ(again.ExitCode, 1) << again.Out;
+        if (left) {
+            EXPECT_NE(again.Out.find("Den forrige kørsel (proces "), std::string::npos) << again.Out;
+        }
+        EXPECT_TRUE(again.Out.ends_with("FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n"))
+            << again.Out;
+        EXPECT_EQ(Members(), done) << again.Out;
+        EXPECT_EQ(MenuLocks(), 0) << again.Out;
+    }
+}
+
+// Two runs at once would share one backup: the second is refused while the first works.
+TEST_F(LedgnumTest, ASecondRunBesideOneAtWorkIsRefusedAndChangesNothing) {
+    ::setenv("HOME", (root_ / "home").c_str(), 1);
+    ::setenv("KORVANE_LEDGNUM_PAUSE_MS", "30000", 1);
+    ipc::ChildProcess first(LEDGNUM_PROGRAM, {"-c", csv_.string()});
+    ::unsetenv("KORVANE_LEDGNUM_PAUSE_MS");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (MenuLocks() == 0 && first.Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(first.Running());
+    const std::string backup = ReadBytes(backup_);
+    kvtest::ChildResult second = Run({"-c", (root_ / "second.csv").string()});
+    EXPECT_EQ(second.ExitCode, 1);
+    EXPECT_EQ(Unwrapped(second.Out),
+              Unwrapped(WithPath("En anden kørsel arbejder på menudatabasen med bakfilen " +
+                                 backup_.string() + ".")));
+    EXPECT_EQ(ReadBytes(backup_), backup) << "the first run's backup stays";
+    first.Kill(SIGTERM);
+    ASSERT_TRUE(first.WaitForExit(30000).has_value());
+    EXPECT_EQ(MenuLocks(), 0);
 }
 
 TEST_F(LedgnumTest, VersionAndParameterErrors) {
