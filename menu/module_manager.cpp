@@ -25,6 +25,7 @@
 #include "platform/free_space.h"
 #include "platform/ini_file.h"
 #include "platform/number_text.h"
+#include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -536,13 +537,12 @@ void TModuleManager::RecordTimedOutStart(const TModule& module) {
     const std::string stopPath = SuiteConfig().GetConfigDir() + module.Key + ".STP";
     const fs::path stopFile = ResolvePath(stopPath);
     const fs::path startFile = ResolvePath(StartFilePath(module.Key));
-    std::error_code ec;
-    const bool leftOne = fs::exists(stopFile, ec) && fs::exists(startFile, ec) &&
-                         fs::last_write_time(stopFile, ec) >= fs::last_write_time(startFile, ec) &&
-                         IniSealOk(stopPath) && TIniFile(stopFile).ReadString("STOP", "resultat", "") == "0";
-    if (leftOne)
-        return;
     try {
+        std::error_code ec;
+        if (fs::exists(stopFile, ec) && fs::exists(startFile, ec) &&
+            fs::last_write_time(stopFile, ec) >= fs::last_write_time(startFile, ec) && IniSealOk(stopPath) &&
+            TIniFile(stopFile).ReadString("STOP", "resultat", "") == "0")
+            return; // the module's own, written as it ended
         TIniFile stop(stopFile);
         stop.EraseSection("STOP");
         stop.WriteString("STOP", "resultat", "0");
@@ -622,7 +622,17 @@ void TModuleManager::HandleChange(TModule& module) {
     if (module.MState != 2)
         return;
     const std::string stopPath = SuiteConfig().GetConfigDir() + module.Key + ".STP";
-    if (!batch_ && !IniSealOk(stopPath)) {
+    bool sealed = true;
+    try {
+        sealed = batch_ || IniSealOk(stopPath);
+    } catch (const EInOutError& e) {
+        // The seal could not be checked (a temporary folder that cannot be used): the file is
+        // trusted no more than a wrong seal, and the reason is told.
+        if (hooks_.fatal)
+            hooks_.fatal(e.Message());
+        return;
+    }
+    if (!sealed) {
         if (hooks_.fatal)
             hooks_.fatal(Format(Translate("¤0 Checksums fejl på Stopfilen fra %0:s"), {module.Key}));
         return;
@@ -799,7 +809,12 @@ void TModuleManager::CloseAllAndWait(int waitMs) {
         if (module->Process && module->Process->Running()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
-            if (!module->Process->WaitForExit(static_cast<int>(std::max<int64_t>(left.count(), 0))))
+            // A closing module may still call the menu: its calls are answered while it ends.
+            window_.WaitForPosted([](const ipc::Message&) { return false; },
+                                  static_cast<int>(std::max<int64_t>(left.count(), 0)),
+                                  [&module] { return !module->Process->Running(); },
+                                  module->Process->ExitFd());
+            if (module->Process->Running())
                 continue; // still at work on its files: its lock stays
         }
         Forget(*module);

@@ -537,6 +537,19 @@ TEST_F(ModuleManagerTest, ABadStopFileSealIsFatal) {
     EXPECT_EQ(events_[1], "fatal:Checksums fejl på Stopfilen fra evledger");
 }
 
+TEST_F(ModuleManagerTest, AStopFileWhoseSealCannotBeCheckedIsFatalWithTheReason) {
+    manager_->option = "afslut";
+    const std::string nowhere = (root_ / "tmp-der-ikke-findes").string();
+    beforeChange_ = [this, nowhere] { SetEnv("TMPDIR", nowhere); };
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    ASSERT_TRUE(FollowUntil(KVST_CHANGE));
+    ASSERT_EQ(events_.size(), 2u);
+    EXPECT_EQ(events_[1], "fatal:Seglet på " +
+                              ResolvePath(SuiteConfig().GetConfigDir() + "evledger.STP").string() +
+                              " kan ikke kontrolleres, fordi den midlertidige mappe " + nowhere +
+                              " ikke kan bruges: filen eller mappen findes ikke");
+}
+
 TEST_F(ModuleManagerTest, ALockHeldElsewhereRefusesTheStartAndAFailedStartHoldsNoLock) {
     TAdgang other(*menuDb_, {true, false}, 10, 'E', "1001", "XYZ", "Aktiv", {2026, 1, 1, 0, 0, 0, 0});
     ASSERT_FALSE(other.LaasFag());
