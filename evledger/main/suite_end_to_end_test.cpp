@@ -223,6 +223,24 @@ TEST_F(SuiteOnDemoBase, TheEndOfTheSessionEndsEvledgerWithItsWorkBackInTheProper
     ExpectTheSuiteEndedInOrder();
 }
 
+// The session ends while the Evledger the menu started still waits for another one's folders: the
+// menu, which has no window of it to ask yet, asks it to end as a logout would, and both end in
+// order, holding nothing.
+TEST_F(SuiteOnDemoBase, TheMenuEndedWhileEvledgerWaitsAtItsStartEndsItToo) {
+    const std::unique_ptr<FolderLock> other = FolderLock::TryAcquire(base_ / "EvLedger", ".evledger.lock");
+    ASSERT_NE(other, nullptr);
+    TIniFile(base_ / "evledger" / "evledger.ini").WriteString("Start", "laasventetid", "70");
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    EXPECT_TRUE(Eventually([this] { return Locks().size() == 2; })) << ::testing::PrintToString(Locks());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // waiting, and saying so
+    ASSERT_FALSE(ProcessGone(module_));
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+    EXPECT_NE(BatchLog().find("Evledger blev afbrudt, mens det ventede"), std::string::npos) << BatchLog();
+}
+
 // An old norm database is raised at the start, and Evledger starts again through the menu, as it
 // says it will; the menu goes on, and the next Evledger works on the raised database.
 TEST_F(SuiteOnDemoBase, AfterANormUpgradeTheMenuStartsEvledgerAgain) {

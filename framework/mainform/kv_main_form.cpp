@@ -265,6 +265,9 @@ void TKvMainForm::StartFailed() {
         hub_->RecordFailedStart(startFailure_.empty() ? Translate("¤0 Fagmodulet kunne ikke starte") : startFailure_);
         hub_->NotifyClosed();
     }
+    // The process ends without its destructors: its window's socket and caption file go now.
+    hub_.reset();
+    link_.reset();
 }
 
 void TKvMainForm::FirstActivation() {
