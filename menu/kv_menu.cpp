@@ -487,7 +487,11 @@ void TKvMenu::PutRightAKilledConsoleRun() {
         return;
     const TMenuBackupRun::TLeft left = *run->Left();
     const std::string pid = std::to_string(left.pid);
-    if (left.stage == TMenuBackupRun::TStage::Changing) {
+    // Without its backup nothing can be put back: what it changed stays.
+    std::error_code ec;
+    const bool restore =
+        left.stage == TMenuBackupRun::TStage::Changing && std::filesystem::exists(backup, ec);
+    if (restore) {
         CloseMenuDb();
         const bool restored = PutMenuBackupBack(backup, database);
         ReopenMenuDb();
@@ -504,14 +508,12 @@ void TKvMenu::PutRightAKilledConsoleRun() {
     if (menuDb_->Succeeded())
         TAdgang(*menuDb_, LockMode(), MenuLockModule, 'D', "", left.user, "", GetNowTimestamp()).SletLaas();
     KvError(
-        left.stage == TMenuBackupRun::TStage::Changing
-            ? Format(
-                  "Ledgnum (proces %0:s) blev afbrudt, mens det ændrede menudatabasen. Menudatabasen er lagt "
-                  "tilbage fra bakfilen %1:s, som den var før kørslen, og Ledgnums lås er fjernet. Kør "
-                  "Ledgnum "
-                  "igen.",
-                  {pid, backup})
-            : Format("Ledgnum (proces %0:s) blev afbrudt efter sit arbejde; dets lås er fjernet.", {pid}));
+        restore
+            ? Format("Ledgnum (proces %0:s) blev afbrudt, mens det ændrede menudatabasen. Menudatabasen er "
+                     "lagt tilbage fra bakfilen %1:s, som den var før kørslen, og Ledgnums lås er fjernet. "
+                     "Kør Ledgnum igen.",
+                     {pid, backup})
+            : Format("Ledgnum (proces %0:s) blev afbrudt; dets lås er fjernet.", {pid}));
 }
 
 // The boxes of the workplace update hold the start dialog's timer.

@@ -290,8 +290,16 @@ bool PutRightAKilledRun(TMenuBackupRun& run, THubcallBinding& hubcall, const std
     if (!left || left->stage == TMenuBackupRun::TStage::Started)
         return true;
     const std::string pid = std::to_string(left->pid);
-    const bool changing = left->stage == TMenuBackupRun::TStage::Changing;
-    if (changing && !PutMenuBackupBack(backup, database)) {
+    bool changing = left->stage == TMenuBackupRun::TStage::Changing;
+    std::error_code ec;
+    if (changing && !std::filesystem::exists(backup, ec)) {
+        // Nothing to put back: what it changed stays, and this run goes on with the members.
+        FejlFmt(
+            "Den forrige kørsel (proces %s) blev afbrudt, mens den ændrede menudatabasen, og dens bakfil %s "
+            "findes ikke: de medlemmer, den nåede, beholder deres numre.",
+            {pid, backup}, true);
+        changing = false;
+    } else if (changing && !PutMenuBackupBack(backup, database)) {
         FejlFmt(
             "Den forrige kørsel (proces %s) blev afbrudt, mens den ændrede menudatabasen, og bakfilen %s "
             "kunne ikke lægges tilbage over %s. Intet er ændret; kør Ledgnum igen, når filerne kan skrives.",
@@ -308,8 +316,7 @@ bool PutRightAKilledRun(TMenuBackupRun& run, THubcallBinding& hubcall, const std
             "lagt tilbage fra bakfilen %s, som den var før kørslen, og dens lås er fjernet.",
             {pid, backup}, true);
     else
-        FejlFmt("Den forrige kørsel (proces %s) blev afbrudt efter sit arbejde: dens lås er fjernet.", {pid},
-                true);
+        FejlFmt("Den forrige kørsel (proces %s) blev afbrudt: dens lås er fjernet.", {pid}, true);
     return true;
 }
 

@@ -356,31 +356,42 @@ TEST_F(LedgnumTest, ARunKilledAnywhereIsPutRightByTheNext) {
         return killed ? run.Pid() : 0;
     };
 
-    // Midway, under its lock, one member changed.
+    // Midway, under its lock, one member changed; its backup there, or lost since.
     const std::vector<std::string> before = Members();
-    const int pid = killedAfter(
-        [&](ipc::ChildProcess& run) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while ((Members()[0] == before[0] || MenuLocks() == 0) && run.Running() &&
-                   std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return run.Running();
-        },
-        30000);
-    ASSERT_NE(pid, 0) << "the run ended before its first member";
-    ASSERT_EQ(MenuLocks(), 1) << "the killed run's lock stands";
-    kvtest::ChildResult next = Run({"-c", csv_.string()});
-    EXPECT_EQ(next.ExitCode, 1);
-    EXPECT_NE(
-        Unwrapped(next.Out).find("Den forrige kørsel (proces " + std::to_string(pid) +
-                                 ") blev afbrudt, mens den ændrede menudatabasen: menudatabasen er lagt "
-                                 "tilbage fra bakfilen " +
-                                 backup_.string() + ", som den var før kørslen, og dens lås er fjernet."),
-        std::string::npos)
-        << next.Out;
-    EXPECT_TRUE(next.Out.ends_with("FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n")) << next.Out;
-    EXPECT_EQ(Members(), done);
-    EXPECT_EQ(MenuLocks(), 0);
+    for (const bool backupLost : {false, true}) {
+        SCOPED_TRACE(backupLost ? "its backup lost" : "its backup there");
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        const int pid = killedAfter(
+            [&](ipc::ChildProcess& run) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while ((Members()[0] == before[0] || MenuLocks() == 0) && run.Running() &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return run.Running();
+            },
+            30000);
+        ASSERT_NE(pid, 0) << "the run ended before its first member";
+        ASSERT_EQ(MenuLocks(), 1) << "the killed run's lock stands";
+        if (backupLost)
+            fs::remove(backup_);
+        kvtest::ChildResult next = Run({"-c", csv_.string()});
+        EXPECT_EQ(next.ExitCode, 1);
+        const std::string said =
+            backupLost
+                ? "Den forrige kørsel (proces " + std::to_string(pid) +
+                      ") blev afbrudt, mens den ændrede menudatabasen, og dens bakfil " + backup_.string() +
+                      " findes ikke: de medlemmer, den nåede, beholder deres numre."
+                : "Den forrige kørsel (proces " + std::to_string(pid) +
+                      ") blev afbrudt, mens den ændrede menudatabasen: menudatabasen er lagt tilbage fra "
+                      "bakfilen " +
+                      backup_.string() + ", som den var før kørslen, og dens lås er fjernet.";
+        EXPECT_NE(Unwrapped(next.Out).find(said), std::string::npos) << next.Out;
+        EXPECT_TRUE(next.Out.ends_with("FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n")) << next.Out;
+        EXPECT_EQ(Members(), done);
+        EXPECT_EQ(MenuLocks(), 0);
+    }
 
     // At moments of chance, each on a fresh installation.
     std::mt19937 chance(std::random_device{}());
