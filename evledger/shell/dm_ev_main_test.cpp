@@ -62,6 +62,15 @@ protected:
     fs::path store = base / "Ejendom" / "4711" / "EvLedger" / "Ev.MDB";
     fs::path work = base / "Arbejd" / "EvLedger" / "Ev.MDB";
     fs::path guard = base / "Interval" / "Ev_INI.INI";
+    // The guard a run that crashed left: the store, the norms and their interval backups.
+    void WriteCrashGuard() {
+        TIniFile g(guard);
+        g.WriteString("Ejendom", "DatabaseNavn", store.string());
+        g.WriteString("Ejendom", "IntervalNavn", (base / "Interval" / "Ev_EJD.BAK").string());
+        g.WriteString("Ejendom", "Ejendom", "4711");
+        g.WriteString("Normer", "DatabaseNavn", norm.string());
+        g.WriteString("Normer", "IntervalNavn", (base / "Interval" / "Ev_NORM.BAK").string());
+    }
     EvMainSettings settings;
     std::vector<std::string> messages;
 };
@@ -162,12 +171,7 @@ TEST_F(DatabaseManagerTest, AGuardFileRestoresBothBackupsAndSaysWhichMember) {
     Exec(base / "Interval" / "Ev_EJD.BAK", std::string(kPropertySchema) + "INSERT INTO tbl_diverse (f_div_beskrivelse) VALUES ('fra backup');");
     Exec(base / "Interval" / "Ev_NORM.BAK", "CREATE TABLE tbl_norm_diverse (f_div_beskrivelse varchar(50), f_div_vaerdi varchar(50));"
                                           "INSERT INTO tbl_norm_diverse VALUES ('STRUKTURVERSION', '12');");
-    TIniFile g(guard);
-    g.WriteString("Ejendom", "DatabaseNavn", store.string());
-    g.WriteString("Ejendom", "IntervalNavn", (base / "Interval" / "Ev_EJD.BAK").string());
-    g.WriteString("Ejendom", "Ejendom", "4711");
-    g.WriteString("Normer", "DatabaseNavn", norm.string());
-    g.WriteString("Normer", "IntervalNavn", (base / "Interval" / "Ev_NORM.BAK").string());
+    WriteCrashGuard();
     TdmEvMain dm(settings);
     ASSERT_TRUE(dm.Ready()) << dm.CreateError();
     ASSERT_EQ(messages.size(), 1u);
@@ -199,12 +203,7 @@ TEST_F(DatabaseManagerTest, AnOrderlyRefusalAfterTheCrashNoticeEndsTheNotice) {
     };
     const auto crash = [&] {
         fs::create_directories(base / "Interval");
-        TIniFile g(guard);
-        g.WriteString("Ejendom", "DatabaseNavn", store.string());
-        g.WriteString("Ejendom", "IntervalNavn", (base / "Interval" / "Ev_EJD.BAK").string());
-        g.WriteString("Ejendom", "Ejendom", "4711");
-        g.WriteString("Normer", "DatabaseNavn", norm.string());
-        g.WriteString("Normer", "IntervalNavn", (base / "Interval" / "Ev_NORM.BAK").string());
+        WriteCrashGuard();
         Exec(base / "Interval" / "Ev_EJD.BAK", kPropertySchema);
     };
     // A refused start ends as the program ends it: nothing of it goes back.

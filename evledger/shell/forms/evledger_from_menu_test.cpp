@@ -52,6 +52,15 @@ protected:
             Limit);
         return ready ? static_cast<ipc::WindowId>(ready->lParam) : 0;
     }
+    // The first Evledger, up, with the seconds a later one waits for its folders; window its own.
+    void StartFirstWaitingFor(const char* lockWaitSeconds, ipc::WindowId& window) {
+        TIniFile(base_.ModuleDir() / "evledger.ini").WriteString("Start", "laasventetid", lockWaitSeconds);
+        base_.WriteStartFile(menu_.Id());
+        Start();
+        window = WaitForReady();
+        ASSERT_NE(window, 0);
+        ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+    }
     // One run from start to the menu's close request.
     void Run() {
         base_.WriteStartFile(menu_.Id());
@@ -172,12 +181,8 @@ TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNoticeAndALogo
 // A second Evledger on the folders of a running one says why it cannot work and ends at once,
 // non-zero, touching nothing; the first goes on and ends as always.
 TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
-    TIniFile(base_.ModuleDir() / "evledger.ini").WriteString("Start", "laasventetid", "1");
-    base_.WriteStartFile(menu_.Id());
-    Start();
-    const ipc::WindowId first = WaitForReady();
-    ASSERT_NE(first, 0);
-    ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+    ipc::WindowId first = 0;
+    ASSERT_NO_FATAL_FAILURE(StartFirstWaitingFor("1", first));
 
     ipc::ChildProcess second(KV_EVLEDGER_PROGRAM, {"/menu", "-C", "evledger"});
     const auto& status = second.WaitForExit(Limit);
@@ -205,12 +210,8 @@ TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
 // up at once, in order, with its failure in the stop file; otherwise it starts once the first one
 // has gone.
 TEST_F(EvledgerFromMenu, ASecondEvledgerThatWaitsForTheFirstSaysSoAndEndsWhenAsked) {
-    TIniFile(base_.ModuleDir() / "evledger.ini").WriteString("Start", "laasventetid", "70");
-    base_.WriteStartFile(menu_.Id());
-    Start();
-    const ipc::WindowId first = WaitForReady();
-    ASSERT_NE(first, 0);
-    ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+    ipc::WindowId first = 0;
+    ASSERT_NO_FATAL_FAILURE(StartFirstWaitingFor("70", first));
 
     for (const bool askedToEnd : {true, false}) {
         SCOPED_TRACE(askedToEnd ? "asked to end" : "the first one ends");
