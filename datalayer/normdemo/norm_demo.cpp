@@ -172,7 +172,8 @@ bool Write(const std::filesystem::path& folder, const std::filesystem::path& dat
         std::error_code ec;
         std::filesystem::rename(Staged(folder, kind), folder / (std::string(kind) + ".mdb"), ec);
         if (ec)
-            return error = "kan ikke omdøbe " + Staged(folder, kind).string() + ": " + FileErrorReason(ec.value()),
+            return error = "kan ikke omdøbe " + Staged(folder, kind).string() + ": " +
+                           FileErrorReason(ec.value()),
                    false;
     }
     return true;

@@ -156,7 +156,8 @@ bool CreateSchemaDatabase(const TDatabaseKind& kind, TSchemaGeneration gen, cons
     if (ok) {
         std::filesystem::rename(tmp, file, ec);
         if (ec) {
-            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " + FileErrorReason(ec.value());
+            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " +
+                    FileErrorReason(ec.value());
             ok = false;
         }
     }

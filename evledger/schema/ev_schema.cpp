@@ -525,7 +525,8 @@ bool CreateEvDatabase(const EvSchema& schema, const fs::path& file, std::string&
     if (ok) {
         fs::rename(tmp, file, ec);
         if (ec) {
-            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " + FileErrorReason(ec.value());
+            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " +
+                    FileErrorReason(ec.value());
             ok = false;
         }
     }

@@ -99,12 +99,14 @@ TEST(KvNormDemo, WhyTheDemoCannotBeWrittenIsToldInDanish) {
         const std::filesystem::path closed = folder / "lukket";
         std::filesystem::create_directory(closed);
         // By its mode bits, which root would write through.
-        std::filesystem::permissions(closed, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+        std::filesystem::permissions(closed,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
                                      std::filesystem::perm_options::replace);
         TRun run = RunKvNormDemo(std::string("--generation ") + generation + " '" + closed.string() + "'");
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_EQ(run.Output, "FEJL: mappen " + closed.string() + " er skrivebeskyttet\n");
-        std::filesystem::permissions(closed, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        std::filesystem::permissions(closed, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         EXPECT_TRUE(std::filesystem::is_empty(closed));
 
         // Writes past the limit fail as on a full disk.
@@ -114,8 +116,8 @@ TEST(KvNormDemo, WhyTheDemoCannotBeWrittenIsToldInDanish) {
             run = RunKvNormDemo(std::string("--generation ") + generation + " '" + full.string() + "'");
         }
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Output,
-                  "FEJL: kan ikke oprette " + (full / "Ev_NORM.MDB").string() + ": der er ikke plads på disken\n");
+        EXPECT_EQ(run.Output, "FEJL: kan ikke oprette " + (full / "Ev_NORM.MDB").string() +
+                                  ": der er ikke plads på disken\n");
         EXPECT_TRUE(std::filesystem::is_empty(full));
     }
 }
