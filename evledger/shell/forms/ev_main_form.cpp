@@ -113,15 +113,15 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
     };
     Session.Dialogs.ProcessMessages = [] { QCoreApplication::processEvents(); };
 
-    configIni_ = ResolvePath(IsPerUserMode() ? GetUserBrugerDir() + "CONFIG.INI" : GetConfigIniName());
-    startFile_ = ResolvePath(StartFileName("evledger"));
-    moduleDir_ = ResolvePath(GetModuleDir("evledger"));
     // The shell's own data modules; the later parts register theirs in the other slots.
     app_.SetFactory(EvSlot::dmEvMain, [this](TEvApplication&) {
         EvMainSettings s = ReadEvMainSettings(configIni_, startFile_);
         s.processMessages = [] { QCoreApplication::processEvents(); };
         s.lockWait = options_.LockWait;
-        return std::make_unique<TdmEvMain>(s);
+        s.whileWaiting = [this] { return StillStarting(); };
+        auto dm = std::make_unique<TdmEvMain>(s);
+        Session.NormFile = &dm->dbEvNormer;
+        return dm;
     });
     app_.SetFactory(EvSlot::dmGrundoplysninger, [this](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
         TdmEvMain* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
@@ -629,7 +629,11 @@ void TfrmEvMain::BindPageSetup(TKvBasisForm* page, QWidget* grid, QWidget* keyTa
 }
 
 bool TfrmEvMain::StartModule() {
-    // The start check has passed: only now are the databases touched.
+    // The start check has passed: only now are the databases touched, and only now is it known
+    // whose configuration serves (the adviser's own in per-user mode).
+    configIni_ = ResolvePath(GetConfigIniName());
+    startFile_ = ResolvePath(StartFileName("evledger"));
+    moduleDir_ = ResolvePath(GetModuleDir("evledger"));
     app_.CreateThrough(EvSlot::dmEvMain);
     // Without its databases (a second Evledger on the same folders, a file that cannot be opened)
     // the program ends after the box that said why, before anything else reaches for them, and
@@ -780,9 +784,13 @@ void TfrmEvMain::RunStartWork() {
         TfrmEvMain* f;
         ~Done() {
             f->startWorkRunning_ = false;
+            // A close asked for meanwhile wins over the restart: the program ends.
             if (f->closePending_) {
                 f->closePending_ = false;
                 QTimer::singleShot(0, f, [form = f] { form->close(); });
+            } else if (f->restartPending_) {
+                f->restartPending_ = false;
+                QTimer::singleShot(0, f, [form = f] { form->Restart(); });
             }
         }
     } done{this};
@@ -794,7 +802,9 @@ void TfrmEvMain::RunStartWork() {
         try {
             Upgrade(true, dm->NormVersion, NormVersionNow);
             dm->NormVersion = NormVersionNow;
-            Restart();
+            // Not now: a close during the start work is held until it is over, and would end the
+            // program (and the menu with it) in place of the restart.
+            restartPending_ = true;
         } catch (const EUpgradeFailed&) {
             return; // shown by the upgrade; the database keeps its version
         } catch (const std::exception&) {
@@ -811,6 +821,7 @@ void TfrmEvMain::RunStartWork() {
         } catch (const EUpgradeFailed&) {
             return;
         } catch (const std::exception&) {
+            restartPending_ = false; // the program ends after its failure instead
             Session.Dialogs.Fail(PropertyVersionFailure);
             EndWithUnusableDatabases(PropertyVersionFailure);
             return;
