@@ -85,7 +85,8 @@ TEST_F(SaveDialog, ThePdfFilesDialogSpeaksDanishAndOpensInTheDocumentsFolder) {
     form->Action("actMainHovedmenuUdskriv")->trigger();
     ASSERT_TRUE(ordered);
     EXPECT_EQ(folder, documents_.string());
-    EXPECT_EQ(texts, (std::vector<std::string>{"Kig i:", "&Filnavn:", "Filer af type:", "&Gem", "Annuller"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Kig i:", "&Filnavn:", "Filer af type:", "&Gem", "Annuller"}))
+        << "Qt's Danish texts come from qt6-translations-l10n (tools/setup.sh)";
     ExitEvledger();
 }
 
