@@ -700,10 +700,12 @@ TEST_F(TableOperations, ATextWithASecondStatementIsSentToNoDbms) {
     EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), " where 1 = 1;"), 0) << "a closing ';' alone is one statement";
 }
 
-// The guard's texts on the DBMS itself, sent directly and as a free select: what the guard lets
-// through runs as one statement (the row of t stays), what it refuses is sent to no DBMS.
+// The guard's texts on the DBMS itself, on every path a text takes: what the guard lets through
+// runs as one statement (the row of t stays), what it refuses is sent to no DBMS. The select
+// paths take the cases that read t as where texts of a table of their own.
 TEST_F(TableOperations, TheGuardsTextsRunAsOneStatementOrNotAtAll) {
     Exec("CREATE TABLE t (a integer)");
+    Create(M_STDAFGR);
     SetRaiseODBCErrors(false, layer);
     const std::string refusal = "ODBC RETCODE: SQL_ERROR\r\nSQL-teksten rummer mere end én sætning og sendes ikke";
     auto rowsOfT = [this] {
@@ -713,21 +715,44 @@ TEST_F(TableOperations, TheGuardsTextsRunAsOneStatementOrNotAtAll) {
         query.Execute("select count(*) from t");
         return n;
     };
+    Record rec = NewRecord(M_STDAFGR);
+    const struct {
+        const char* name;
+        bool whereText;
+        std::function<void(ODBCSTMT&, const std::string&)> send;
+    } paths[] = {
+        {"SQLExecDirect", false, [](ODBCSTMT& stmt, const std::string& sql) { stmt.SQLExecDirect(sql); }},
+        {"SQLExecDirectPChar", false,
+         [](ODBCSTMT& stmt, const std::string& sql) { stmt.SQLExecDirectPChar(sql.c_str()); }},
+        {"free select", false, [this](ODBCSTMT&, const std::string& sql) { TDynSQL(" guard", *db).Execute(sql); }},
+        {"SQLSelect", true,
+         [&rec](ODBCSTMT& stmt, const std::string& where) { stmt.SQLSelect(M_STDAFGR, rec.data(), where); }},
+        {"SQLSelectAs", true,
+         [&rec](ODBCSTMT& stmt, const std::string& where) {
+             stmt.SQLSelectAs(M_STDAFGR, M_STDAFGR, rec.data(), where);
+         }},
+        {"SQLSelectEach", true,
+         [&rec](ODBCSTMT& stmt, const std::string& where) {
+             stmt.SQLSelectEach(M_STDAFGR, rec.data(), where, [] { return true; });
+         }},
+    };
+    const std::string_view readsT = "SELECT * FROM t ";
     for (const test::TStatementCase& c : test::StatementCases) {
         const bool one = Postgres() ? c.postgres : c.sqlite;
-        Exec("DELETE FROM t");
-        Exec("INSERT INTO t VALUES (1)");
-        boxes.clear();
-        {
-            ODBCSTMT stmt(*db);
-            stmt.SQLExecDirect(std::string(c.sql));
+        for (const auto& path : paths) {
+            if (path.whereText && !c.sql.starts_with(readsT))
+                continue;
+            const std::string text(path.whereText ? c.sql.substr(readsT.size()) : c.sql);
+            Exec("DELETE FROM t");
+            Exec("INSERT INTO t VALUES (1)");
+            boxes.clear();
+            {
+                ODBCSTMT stmt(*db);
+                path.send(stmt, text);
+            }
+            EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << path.name << ": " << text;
+            EXPECT_EQ(rowsOfT(), 1) << path.name << ": " << text;
         }
-        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << c.sql;
-        EXPECT_EQ(rowsOfT(), 1) << c.sql;
-        boxes.clear();
-        TDynSQL(" guard", *db).Execute(std::string(c.sql));
-        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << "free select: " << c.sql;
-        EXPECT_EQ(rowsOfT(), 1) << "free select: " << c.sql;
     }
 }
 
