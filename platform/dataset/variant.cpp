@@ -37,8 +37,9 @@ bool ParseNumber(const std::string& text, double& value) {
     if (a == b) {
         return false;
     }
+    // from_chars reads "inf" and "nan" too, which no field holds.
     const auto r = std::from_chars(text.data() + a, text.data() + b, value);
-    return r.ec == std::errc() && r.ptr == text.data() + b;
+    return r.ec == std::errc() && r.ptr == text.data() + b && std::isfinite(value);
 }
 
 // The byte at i folded to lower case: ASCII letters, and the second byte of the UTF-8 capitals
