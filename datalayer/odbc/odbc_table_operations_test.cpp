@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
+#include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/single_statement_test_support.h"
 #include "datalayer/odbc/sql_literal.h"
@@ -673,6 +675,85 @@ TEST_F(TableOperations, AnInfinityIsRefusedOnEveryDbmsNamingColumnAndValue) {
         EXPECT_EQ(stmt.SQLDelete(AAD_MARKKRON, key.data()), ODBCError);
         EXPECT_EQ(boxes, refusal("DAMKR_TIDL_MARKNR", "AAD_MARKKRON"));
     }
+}
+
+// The largest, the smallest normal and the smallest reals, and their negatives, read back on
+// every path and find their rows as keys. The SQLite3 driver hands reals over with 15 digits,
+// and the largest double's 15 digits lie above it: that is read as the largest double.
+TEST_F(TableOperations, TheLargestAndTheSmallestRealsComeBackOnEveryPath) {
+    using limits = std::numeric_limits<double>;
+    const double values[] = {limits::max(), -limits::max(), limits::min(), -limits::min(),
+                             limits::min() - limits::denorm_min(), limits::denorm_min(), -limits::denorm_min()};
+    Create(AAD_MARKKRON);
+    SetRaiseODBCErrors(false, layer);
+    const TTableLayout& layout = Layout(AAD_MARKKRON);
+    auto field = [&layout](Record& rec, std::string_view name) {
+        for (const TColumnDesc& c : layout.Columns)
+            if (name == c.Name)
+                return rec.data() + c.Offset;
+        ADD_FAILURE() << name;
+        return rec.data();
+    };
+    for (int32_t id = 0; id < static_cast<int32_t>(std::size(values)); ++id) {
+        const double value = values[id];
+        SCOPED_TRACE(std::to_string(id) + ": " + SQLRealLiteral(value));
+        Record rec = NewRecord(AAD_MARKKRON);
+        Put(field(rec, "DAMKR_MRKID"), id);
+        Put(field(rec, "DAMKR_TIDL_MARKNR"), value);
+        Put(field(rec, "DAMKR_DEL_AREAL"), value);
+        field(rec, "DAMKR_FORFRUGT")[0] = 'J';
+        Insert(AAD_MARKKRON, rec);
+        const double expected = SQLiteDriver() ? RoundToSignificantDigits(value, 15) : value;
+        ASSERT_TRUE(std::isfinite(expected));
+        const std::string where = "where DAMKR_MRKID = " + std::to_string(id);
+        auto sameReals = [&](Record& read, const char* path) {
+            for (const char* name : {"DAMKR_TIDL_MARKNR", "DAMKR_DEL_AREAL"})
+                EXPECT_EQ(std::memcmp(field(read, name), &expected, sizeof expected), 0)
+                    << path << ": " << name << " read as " << Get<double>(field(read, name));
+        };
+        EXPECT_EQ(Rows(AAD_MARKKRON, where + " and DAMKR_DEL_AREAL = " + SQLRealLiteral(expected)), 1)
+            << "stored as it reads";
+        const std::vector<Record> rows = SelectAll(AAD_MARKKRON, where);
+        ASSERT_EQ(rows.size(), 1u);
+        Record read = rows[0];
+        sameReals(read, "select");
+        {
+            TODBCTransaction transaction(*db);
+            Record stepped = NewRecord(AAD_MARKKRON);
+            ODBCSTMT stmt(*db);
+            EXPECT_EQ(stmt.SQLSelect(AAD_MARKKRON, stepped.data(), where), 0);
+            sameReals(stepped, "select in a transaction");
+        }
+        {
+            Record each = NewRecord(AAD_MARKKRON);
+            ODBCSTMT stmt(*db);
+            int seen = 0;
+            EXPECT_EQ(stmt.SQLSelectEach(AAD_MARKKRON, each.data(), where,
+                                         [&] {
+                                             sameReals(each, "select each");
+                                             return ++seen > 0;
+                                         }),
+                      ODBCNoDataFound);
+            EXPECT_EQ(seen, 1);
+        }
+        double free = 0;
+        TDynSQL query("reals", *db);
+        query.AddColumn("r", &free, 'r');
+        EXPECT_EQ(query.Execute("select DAMKR_TIDL_MARKNR from AAD_MARKKRON " + where), 0);
+        EXPECT_EQ(std::memcmp(&free, &expected, sizeof free), 0) << "free select: read as " << free;
+        // The record read back names its row by the real key.
+        ODBCSTMT stmt(*db);
+        field(read, "DAMKR_FORFRUGT")[0] = 'N';
+        EXPECT_EQ(stmt.SQLUpdate(AAD_MARKKRON, read.data()), 0);
+        EXPECT_EQ(stmt.RowsChanged(), 1);
+        EXPECT_EQ(Rows(AAD_MARKKRON, where + " and DAMKR_FORFRUGT = 'N'"), 1);
+        stmt.SQLCancel();
+        EXPECT_EQ(stmt.SQLDelete(AAD_MARKKRON, read.data()), 0);
+        EXPECT_EQ(stmt.RowsChanged(), 1);
+        EXPECT_TRUE(boxes.empty()) << FirstBox();
+        boxes.clear();
+    }
+    EXPECT_EQ(Rows(AAD_MARKKRON), 0);
 }
 
 // A where text from outside with a statement after its first: refused before it reaches any
