@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <langinfo.h>
 #include <locale.h>
 #include <span>
+#include <stdexcept>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -241,6 +243,11 @@ TEST_F(TableOperations, WideRecordsOfEveryColumnTypeRoundTrip) {
             else
                 Fill(table, rec, seed);
             Insert(table, rec);
+            // PostgreSQL's char(1) pads an empty single character to a blank, and a blank is kept.
+            if (Postgres())
+                for (const TColumnDesc& c : Layout(table).Columns)
+                    if (c.Trim == TTrimKind::Kept && rec[c.Offset] == 0)
+                        rec[c.Offset] = ' ';
             written.push_back(rec);
         }
         const std::vector<Record> read =
@@ -576,27 +583,60 @@ TEST_F(TableOperations, ATextThatFillsItsWholeFieldIsNeverWritten) {
     EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_AREAL = 99"), 0);
 }
 
-// A single character kept as stored, written empty or blank, reads back empty on every DBMS
-// (PostgreSQL's char(1) pads an empty one to a blank, SQLite keeps it empty).
-TEST_F(TableOperations, AnEmptyOrBlankSingleCharacterReadsEmptyOnEveryDbms) {
-    const ODBCTableNo table = M_SORTER;
+// A blank in a single-character column stays a blank on every DBMS, read whole or stepped
+// (SPL_ANVENDT); a one-character text column (SPL_NIVEAU) and longer texts lose their trailing
+// blanks. An empty single character reads back empty, but on PostgreSQL, whose char(1) pads it,
+// as a blank.
+TEST_F(TableOperations, ABlankInASingleCharacterColumnStaysABlank) {
+    const ODBCTableNo table = M_STDPLAN;
     Create(table);
-    const TColumnDesc* single = nullptr;
-    for (const TColumnDesc& c : Layout(table).Columns)
-        if (single == nullptr && c.Type == TColumnType::Char && c.Trim == TTrimKind::Kept)
-            single = &c;
-    ASSERT_NE(single, nullptr);
-    for (const char* value : {"", " ", "J"}) {
-        SCOPED_TRACE(std::string("'") + value + "'");
-        Exec("delete from " + std::string(Layout(table).Name));
-        Record rec = NewRecord(table);
-        Fill(table, rec, 1);
-        std::memset(rec.data() + single->Offset, 0, single->Size);
-        std::memcpy(rec.data() + single->Offset, value, std::strlen(value));
-        Insert(table, rec);
-        const std::vector<Record> rows = SelectAll(table);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(std::string(rows[0].data() + single->Offset), std::string(value) == "J" ? "J" : "");
+    const TTableLayout& layout = Layout(table);
+    auto column = [&layout](std::string_view name) -> const TColumnDesc& {
+        for (const TColumnDesc& c : layout.Columns)
+            if (name == c.Name)
+                return c;
+        throw std::logic_error(std::string(name));
+    };
+    const TColumnDesc& single = column("SPL_ANVENDT");
+    const TColumnDesc& oneCharacterText = column("SPL_NIVEAU");
+    ASSERT_EQ(single.Trim, TTrimKind::Kept);
+    ASSERT_EQ(oneCharacterText.Trim, TTrimKind::Trimmed);
+    const TColumnDesc* longer = nullptr;
+    for (const TColumnDesc& c : layout.Columns)
+        if (longer == nullptr && c.Type == TColumnType::Char && c.Width >= 3)
+            longer = &c;
+    ASSERT_NE(longer, nullptr);
+    const struct {
+        const char* written;
+        const char* single;
+        const char* oneCharacterText;
+        const char* longer;
+    } cases[] = {
+        {" ", " ", "", ""},
+        {"J", "J", "J", "J"},
+        {"", Postgres() ? " " : "", "", ""},
+    };
+    for (const bool inATransaction : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string("'") + c.written + "'" + (inATransaction ? ", in a transaction" : ""));
+            Exec("delete from M_STDPLAN");
+            Record rec = NewRecord(table);
+            Fill(table, rec, 1);
+            std::memset(rec.data() + single.Offset, 0, single.Size);
+            std::memcpy(rec.data() + single.Offset, c.written, std::strlen(c.written));
+            Insert(table, rec);
+            // The write trims the text columns itself: stored with their blanks by another program.
+            Exec(std::string("update M_STDPLAN set SPL_NIVEAU = '") + c.written + "', " + longer->Name + " = '" +
+                 c.written + "  '");
+            std::optional<TODBCTransaction> transaction;
+            if (inATransaction)
+                transaction.emplace(*db);
+            const std::vector<Record> rows = SelectAll(table);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(std::string(rows[0].data() + single.Offset), c.single);
+            EXPECT_EQ(std::string(rows[0].data() + oneCharacterText.Offset), c.oneCharacterText);
+            EXPECT_EQ(std::string(rows[0].data() + longer->Offset), c.longer);
+        }
     }
 }
 

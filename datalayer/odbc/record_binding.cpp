@@ -229,10 +229,10 @@ TDeliveryFault TRecordBinding::DeliverRow() {
         // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
         // zero bytes behind the text as on every other DBMS, not blanks.
         const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity);
-        // A single character kept as stored loses a lone blank too: PostgreSQL's char(1) gives
-        // an empty one back as a blank, and every DBMS must read the same.
+        // A single character is kept as stored, a blank too (PostgreSQL's char(1) gives an empty
+        // one back as a blank, which it cannot tell from one).
         const TTextDelivery what = DeliverText(StagedText(staged, indicator, capacity), driverCut, c.Size - 1,
-                                               field, c.Trim != TTrimKind::NotText);
+                                               field, c.Trim == TTrimKind::Trimmed);
         // The text came without trailing blanks; only a cut can leave some behind it.
         if (what.Cut && c.Trim == TTrimKind::Trimmed)
             TrimCharField(field, static_cast<int32_t>(c.Size));
