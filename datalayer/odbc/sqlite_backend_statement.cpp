@@ -149,28 +149,61 @@ void TSQLiteStatementHandle::CloseCursor() {
     stepFailure_.reset();
 }
 
+TSQLiteStatementHandle::~TSQLiteStatementHandle() {
+    if (stepping_)
+        connection_.ReleaseStepped(*this);
+    try {
+        GiveBackPrepared();
+    } catch (...) {
+        // The statement is finalised with the handle instead.
+    }
+}
+
+void TSQLiteStatementHandle::GiveBackPrepared() {
+    current_ = nullptr;
+    if (prepared_ != nullptr && connection_.Connected() && preparedOpening_ == connection_.Opening())
+        connection_.Statements().GiveBack(std::move(prepared_));
+    prepared_.reset();
+}
+
 RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
     diagnostics_.Clear();
     CloseCursor();
-    current_ = nullptr;
+    GiveBackPrepared();
     rowCount_ = -1;
-    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-        if (it->sql == sql) {
-            cache_.splice(cache_.begin(), cache_, it);
-            current_ = &cache_.front().statement;
-            return SQL_SUCCESS;
+    std::string unescaped;
+    std::string_view text = sql;
+    if (sql.find('{') != std::string_view::npos) {
+        unescaped = WithoutODBCEscapes(sql);
+        text = unescaped;
+    }
+    liftedCount_ = LiftLiterals(text, lifted_) ? lifted_.values.size() : 0;
+    const std::string_view prepared = liftedCount_ > 0 ? std::string_view(lifted_.sql) : text;
+    if (!connection_.Connected())
+        return Fail("08003", "Forbindelsen er ikke åben");
+    prepared_ = connection_.Statements().Take(prepared);
+    if (prepared_ == nullptr) {
+        try {
+            prepared_ = std::make_unique<TPreparedStatement>(std::string(prepared),
+                                                             SqliteStatement(connection_.Database(), prepared));
+        } catch (const SqliteError& e) {
+            return FailSqlite(e);
         }
     }
-    try {
-        SqliteStatement statement(connection_.Database(), WithoutODBCEscapes(sql));
-        if (cache_.size() >= CacheSize)
-            cache_.pop_back();
-        cache_.push_front(Cached{std::string(sql), std::move(statement)});
-        current_ = &cache_.front().statement;
-        return SQL_SUCCESS;
-    } catch (const SqliteError& e) {
-        return FailSqlite(e);
+    preparedOpening_ = connection_.Opening();
+    current_ = &prepared_->statement;
+    return SQL_SUCCESS;
+}
+
+const std::vector<TDescribedColumn>& TSQLiteStatementHandle::DescribedColumns() {
+    const int times = current_->TimesPrepared();
+    if (prepared_->describedForPrepare != times) {
+        prepared_->columns.clear();
+        for (int i = 0; i < current_->ColumnCount(); ++i)
+            prepared_->columns.push_back({current_->ColumnName(i), SqlTypeOfDeclared(current_->ColumnDeclType(i))});
+        prepared_->describedForPrepare = times;
     }
+    return prepared_->columns;
 }
 
 TSQLiteStatementHandle::CKind TSQLiteStatementHandle::CKindOf(int16_t cType) {
@@ -198,6 +231,17 @@ TSQLiteStatementHandle::CKind TSQLiteStatementHandle::CKindOf(int16_t cType) {
 }
 
 bool TSQLiteStatementHandle::BindParams() {
+    // A select's own values, in place of its literals; it has no parameters besides.
+    if (liftedCount_ > 0) {
+        for (size_t i = 0; i < liftedCount_; ++i) {
+            const TLiftedValue& value = lifted_.values[i];
+            if (value.isText)
+                current_->BindTextReference(static_cast<int>(i + 1), value.text);
+            else
+                current_->BindInt64(static_cast<int>(i + 1), value.integer);
+        }
+        return true;
+    }
     // Every parameter is bound anew below; texts by reference to the caller's buffers, which
     // stay put until the step that follows has run.
     const int count = current_->ParameterCount();
@@ -548,7 +592,8 @@ RETCODE TSQLiteStatementHandle::DescribeCol(uint16_t column, char* name, int16_t
         return Fail("HY010", "no statement is prepared");
     if (column < 1 || column > current_->ColumnCount())
         return Fail("07009", "no result column " + std::to_string(column));
-    const std::string columnName = current_->ColumnName(column - 1);
+    const TDescribedColumn& described = DescribedColumns()[column - 1];
+    const std::string& columnName = described.name;
     if (nameLength != nullptr)
         *nameLength = static_cast<int16_t>(columnName.size());
     if (name != nullptr && nameSize > 0) {
@@ -557,7 +602,7 @@ RETCODE TSQLiteStatementHandle::DescribeCol(uint16_t column, char* name, int16_t
         name[length] = 0;
     }
     if (sqlType != nullptr)
-        *sqlType = SqlTypeOfDeclared(current_->ColumnDeclType(column - 1));
+        *sqlType = described.sqlType;
     return columnName.size() < static_cast<size_t>(std::max<int16_t>(nameSize, 1)) ? SQL_SUCCESS
                                                                                    : SQL_SUCCESS_WITH_INFO;
 }

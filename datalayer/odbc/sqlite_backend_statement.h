@@ -1,5 +1,7 @@
-// The direct SQLite backend's statement handle: prepared statements kept per handle, parameters
-// and result columns bound as ODBC binds them, and every value moved with its own type.
+// The direct SQLite backend's statement handle: prepared statements lent by its connection's pool
+// (a select's key values bound in place of its literals, so that the next key finds the statement
+// prepared), parameters and result columns bound as ODBC binds them, and every value moved with
+// its own type.
 //
 // A select's first row is stepped at execute, so that a failure (a busy file, a missing table) is
 // the execute's. Outside a transaction it then reads its whole result and resets its statement,
@@ -11,7 +13,7 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@
 #include "datalayer/odbc/sqlite_backend_connection.h"
 #include "datalayer/odbc/sqlite_backend_diagnostics.h"
 #include "datalayer/odbc/sqlite_backend_result.h"
+#include "datalayer/odbc/sqlite_backend_statement_pool.h"
+#include "datalayer/odbc/sqlite_literal_parameters.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
@@ -30,10 +34,7 @@ public:
     explicit TSQLiteStatementHandle(TSQLiteConnection& connection) : connection_(connection) {}
     TSQLiteStatementHandle(const TSQLiteStatementHandle&) = delete;
     TSQLiteStatementHandle& operator=(const TSQLiteStatementHandle&) = delete;
-    ~TSQLiteStatementHandle() {
-        if (stepping_)
-            connection_.ReleaseStepped(*this);
-    }
+    ~TSQLiteStatementHandle();
 
     RETCODE Prepare(std::string_view sql);
     RETCODE Execute();
@@ -57,10 +58,6 @@ public:
     // The rest of a stepped result into memory, and the file let go.
     void ReadRest() override;
 
-    // How many prepared statements a handle keeps: the layer's statements run a few texts over
-    // and over, while keyed deletes write their key as literals and must not pile up.
-    static constexpr size_t CacheSize = 16;
-
 private:
     // The kind of a parameter's or a bound column's C type: found once as it is set, since an
     // insert binds every parameter of every row and a select delivers every column.
@@ -83,11 +80,6 @@ private:
         SQLLEN bufferSize = 0;
         SQLLEN* indicator = nullptr;
     };
-    struct Cached {
-        std::string sql;
-        SqliteStatement statement;
-    };
-
     // A bound column of a kind delivered at once, with what its delivery writes to.
     struct PlannedColumn {
         void* buffer;
@@ -108,6 +100,10 @@ private:
     };
 
     void CloseCursor();
+    // The prepared statement back to the connection's pool (TSQLiteConnection::Statements).
+    void GiveBackPrepared();
+    // The result's columns as described, once for each time SQLite prepares the statement.
+    const std::vector<TDescribedColumn>& DescribedColumns();
     // Ends the stepping of the result and resets the statement.
     void LetGo();
     RETCODE Fail(const char* sqlState, const std::string& message);
@@ -122,8 +118,14 @@ private:
     RETCODE DeliverChecked(const Column& c, const SqliteColumnValue& value, int column, RETCODE rc);
 
     TSQLiteConnection& connection_;
-    std::list<Cached> cache_; // most recently used first
+    // The statement of the last prepare, lent by the connection's pool, and the opening of the
+    // file it was prepared on.
+    std::unique_ptr<TPreparedStatement> prepared_;
+    std::uint64_t preparedOpening_ = 0;
     SqliteStatement* current_ = nullptr;
+    // The values a select's text held, bound in their place (sqlite_literal_parameters.h).
+    TLiftedSql lifted_;
+    size_t liftedCount_ = 0;
     std::vector<Param> params_;
     std::vector<Column> columns_;
     DeliveryPlan plan_;

@@ -114,6 +114,9 @@ public:
     void ClearBindings();
 
     int ColumnCount() const;
+    // How often SQLite has prepared the statement: once, and again each time the schema it was
+    // prepared on changed before a step.
+    int TimesPrepared() const;
     // True when running the statement changes nothing in the database.
     bool IsReadOnly() const;
     std::string ColumnName(int column) const;
