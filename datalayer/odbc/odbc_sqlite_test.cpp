@@ -818,5 +818,89 @@ TEST_F(SQLiteFile, AStatementRunsMoreTextsThanItKeepsPrepared) {
     EXPECT_EQ(left, 1);
 }
 
+// A select's statement kept prepared for the next select by its text, with other values: each
+// reads what a fresh statement would, whatever changed between the two (the values, the rows, the
+// table's columns), and two selects of one text open at once each read their own rows.
+TEST_F(SQLiteFile, ASelectOnAStatementKeptPreparedReadsWhatAFreshOneReads) {
+    {
+        SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
+        setup.Exec("CREATE TABLE t (k integer, v varchar(10)); INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    }
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    auto read = [&db](const std::string& where) {
+        char v[11] = "?";
+        TDynSQL q("q", db);
+        q.AddColumn("v", v, 'C', 10);
+        std::string rows;
+        for (q.Execute("SELECT v FROM t " + where); q.Succeeded(); q.Fetch())
+            rows += v;
+        return rows;
+    };
+    EXPECT_EQ(read("WHERE k = 1"), "a");
+    EXPECT_EQ(read("WHERE k = 2"), "b");
+    EXPECT_EQ(read("WHERE v = 'c'"), "c");
+    EXPECT_EQ(read("WHERE v = 'a''b'"), "");
+    EXPECT_EQ(read("WHERE k = 4"), "");
+    {
+        SqliteDatabase other(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("INSERT INTO t VALUES (4, 'd')");
+    }
+    EXPECT_EQ(read("WHERE k = 4"), "d") << "a row written since by another program";
+    {
+        SqliteDatabase other(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("DROP TABLE t; CREATE TABLE t (w varchar(10), v varchar(10), k integer);"
+                   "INSERT INTO t VALUES ('x', 'e', 1)");
+    }
+    EXPECT_EQ(read("WHERE k = 1"), "e") << "the table made anew, its column v now second";
+
+    char first[11] = "", second[11] = "";
+    TDynSQL one("one", db), two("two", db);
+    one.AddColumn("k", first, 'C', 10);
+    two.AddColumn("k", second, 'C', 10);
+    {
+        SqliteDatabase other(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("INSERT INTO t VALUES ('y', 'f', 2), ('z', 'g', 3)");
+    }
+    ASSERT_EQ(one.Execute("SELECT w FROM t WHERE k >= 1 ORDER BY k"), 0);
+    ASSERT_EQ(two.Execute("SELECT w FROM t WHERE k >= 2 ORDER BY k"), 0);
+    EXPECT_STREQ(first, "x");
+    EXPECT_STREQ(second, "y");
+    one.Fetch();
+    two.Fetch();
+    EXPECT_STREQ(first, "y");
+    EXPECT_STREQ(second, "z");
+}
+
+// A record's select whose table changed its columns since the same text ran is refused, as
+// a fresh statement's would be: the columns are described anew.
+TEST_F(SQLiteFile, ARecordsSelectKeptPreparedSeesTheTablesColumnsAsTheyNowStand) {
+    if (SQLiteDriver())
+        GTEST_SKIP() << "the SQLite3 driver describes a column added by another connection only once it has "
+                        "stepped; the columns in place are read as before";
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    {
+        ODBCSTMT create(db);
+        ASSERT_EQ(create.SQLCreateTable(M_SORTSGRUPPER), 0);
+        ASSERT_EQ(create.SQLExecDirect("INSERT INTO M_SORTSGRUPPER (SOG_NORMNR, SOG_NAVN) VALUES (7, 'Byg')"), 0);
+    }
+    TRec_M_SORTSGRUPPER rec{};
+    {
+        ODBCSTMT stmt(db);
+        ASSERT_EQ(stmt.SQLSelect(M_SORTSGRUPPER, &rec, "WHERE SOG_NORMNR = 7"), 0);
+        EXPECT_STREQ(rec.SOG_NAVN, "Byg");
+    }
+    {
+        SqliteDatabase other(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("ALTER TABLE M_SORTSGRUPPER ADD COLUMN SOG_EKSTRA integer");
+    }
+    SetRaiseODBCErrors(false, layer);
+    ODBCSTMT stmt(db);
+    EXPECT_EQ(stmt.SQLSelect(M_SORTSGRUPPER, &rec, "WHERE SOG_NORMNR = 7"), ODBCError);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("SOG_EKSTRA"), std::string::npos) << boxes.back();
+}
+
 } // namespace
 } // namespace kv
