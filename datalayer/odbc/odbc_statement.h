@@ -164,6 +164,8 @@ private:
     ODBCdbCl& db_;
     ODBCTableNo currentTableNo_ = M_STDBEHANDLING;
     void* currentRecord_ = nullptr;
+    // Of the current table, looked up once a select rather than once a row.
+    int32_t currentRecordSize_ = 0;
     TRecordBinding binding_;
     std::string whereText_;
     SQLLEN rowsChanged_ = -1;

@@ -243,6 +243,7 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
+    currentRecordSize_ = Layer().Catalogue.RecordSize(tableNo);
     deliveryReported_ = false;
     ReleaseBinding();
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
@@ -274,7 +275,7 @@ RETCODE ODBCSTMT::SQLFetch() {
 
 RETCODE ODBCSTMT::FetchRow() {
     if (currentRecord_ != nullptr)
-        std::memset(currentRecord_, 0, static_cast<size_t>(Layer().Catalogue.RecordSize(currentTableNo_)));
+        std::memset(currentRecord_, 0, static_cast<size_t>(currentRecordSize_));
     lastReturnCode_ = Layer().ODBC().SQLFetch(hstmt_);
     // Only a select of this statement bound the current record; nothing else has a row for it.
     const bool bound = binding_.HasColumns() && binding_.Record() == currentRecord_;
@@ -306,6 +307,7 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
+    currentRecordSize_ = Layer().Catalogue.RecordSize(tableNo);
     Layer().TableWrites.Count(tableNo);
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     // The same record inserted again into the same table on the direct SQLite backend keeps its

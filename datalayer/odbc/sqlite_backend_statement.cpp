@@ -109,6 +109,13 @@ bool WholeNumber(const SqliteColumnValue& value, std::int64_t& whole) {
     return true;
 }
 
+// The statement's current row as a row to deliver: each bound column read straight from SQLite
+// as it is delivered, with no copy of the row in between.
+struct TSteppedRow {
+    const SqliteStatement& statement;
+    SqliteColumnValue Value(size_t column) const { return statement.ColumnValue(static_cast<int>(column)); }
+};
+
 } // namespace
 
 RETCODE TSQLiteStatementHandle::Fail(const char* sqlState, const std::string& message) {
@@ -318,8 +325,6 @@ RETCODE TSQLiteStatementHandle::Execute() {
         if (current_->ColumnCount() > 0) {
             cursorOpen_ = true;
             resultColumns_ = current_->ColumnCount();
-            steppedCells_.resize(static_cast<size_t>(resultColumns_));
-            steppedTypes_.resize(static_cast<size_t>(resultColumns_));
             stepping_ = row;
             rowPending_ = row;
             if (row && (rowsAsFetched_ || connection_.InTransaction()))
@@ -360,9 +365,7 @@ RETCODE TSQLiteStatementHandle::Fetch() {
             }
         }
         rowPending_ = false;
-        steppedTexts_.Empty();
-        current_->ReadCells(resultColumns_, steppedCells_.data(), steppedTypes_.data(), steppedTexts_);
-        return DeliverRow({steppedCells_.data(), steppedTypes_.data(), steppedTexts_.Data()});
+        return DeliverRow(TSteppedRow{*current_});
     }
     if (next_ < rows_.RowCount())
         return DeliverRow(rows_.Row(next_++));
@@ -394,45 +397,51 @@ void TSQLiteStatementHandle::PlanDelivery(size_t inResult) {
     plan_.made = true;
 }
 
-RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
+void TSQLiteStatementHandle::DeliverNull(const PlannedColumn& c) {
+    if (c.indicator != nullptr)
+        *c.indicator = SQL_NULL_DATA;
+}
+
+template <class Row> RETCODE TSQLiteStatementHandle::DeliverRow(const Row& row) {
     const size_t inResult = std::min(columns_.size(), static_cast<size_t>(resultColumns_));
     if (!plan_.made || plan_.width != inResult)
         PlanDelivery(inResult);
-    // Held here, as the row is: a write into a bound buffer could alias the members, and they
-    // would be read anew.
+    // Held here: a write into a bound buffer could alias the members, and they would be read anew.
     const Column* columns = columns_.data();
-    const SqliteType* types = row.types;
-    const SqliteCell* cells = row.cells;
     // What the layer's own rows hold goes at once, a kind at a time: a whole number of 32 bits
-    // into a long, a number into a double, a text into a buffer with room for it. Every other
-    // pair takes the checked way after them.
+    // into a long, a number into a double, a text into a buffer with room for it, and a NULL,
+    // which another program's rows hold often. Every other pair takes the checked way after them.
     checkedInRow_.clear();
     for (const PlannedColumn& c : plan_.longs) {
-        const size_t i = c.column;
-        if (types[i] == SqliteType::Integer) [[likely]] {
-            const std::int64_t integer = cells[i].integer;
-            if (integer == static_cast<int32_t>(integer)) [[likely]] {
-                Write(c.buffer, static_cast<int32_t>(integer), c.indicator);
+        const SqliteColumnValue value = row.Value(c.column);
+        if (value.type == SqliteType::Integer) [[likely]] {
+            if (value.integer == static_cast<int32_t>(value.integer)) [[likely]] {
+                Write(c.buffer, static_cast<int32_t>(value.integer), c.indicator);
                 continue;
             }
+        } else if (value.type == SqliteType::Null) {
+            DeliverNull(c);
+            continue;
         }
         checkedInRow_.push_back(c.column);
     }
     for (const PlannedColumn& c : plan_.doubles) {
-        const size_t i = c.column;
-        const SqliteType type = types[i];
-        if (type == SqliteType::Float || type == SqliteType::Integer) [[likely]] {
-            Write(c.buffer,
-                  type == SqliteType::Integer ? static_cast<double>(cells[i].integer) : cells[i].real,
+        const SqliteColumnValue value = row.Value(c.column);
+        if (value.type == SqliteType::Float || value.type == SqliteType::Integer) [[likely]] {
+            Write(c.buffer, value.type == SqliteType::Integer ? static_cast<double>(value.integer) : value.real,
                   c.indicator);
+            continue;
+        }
+        if (value.type == SqliteType::Null) {
+            DeliverNull(c);
             continue;
         }
         checkedInRow_.push_back(c.column);
     }
     for (const PlannedColumn& c : plan_.texts) {
-        const size_t i = c.column;
-        if (types[i] == SqliteType::Text) [[likely]] {
-            const std::string_view text = row.Text(i);
+        const SqliteColumnValue value = row.Value(c.column);
+        if (value.type == SqliteType::Text) [[likely]] {
+            const std::string_view text = value.text;
             if (c.bufferSize > static_cast<SQLLEN>(text.size())) [[likely]] {
                 CopyFewBytes(static_cast<char*>(c.buffer), text.data(), text.size());
                 static_cast<char*>(c.buffer)[text.size()] = 0;
@@ -440,6 +449,9 @@ RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
                     *c.indicator = static_cast<SQLLEN>(text.size());
                 continue;
             }
+        } else if (value.type == SqliteType::Null) {
+            DeliverNull(c);
+            continue;
         }
         checkedInRow_.push_back(c.column);
     }

@@ -112,8 +112,10 @@ private:
     bool BindParams();
     // Copies a row's cells into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a text cut
     // to its buffer) or SQL_ERROR.
-    RETCODE DeliverRow(SqliteRow row);
+    // Row: a SqliteRow of the result read whole, or the statement's current row (TSteppedRow).
+    template <class Row> RETCODE DeliverRow(const Row& row);
     void PlanDelivery(size_t inResult);
+    static void DeliverNull(const PlannedColumn& c);
     // One value into its bound column, every pair of types checked; answers rc or what replaces it.
     RETCODE DeliverChecked(const Column& c, const SqliteColumnValue& value, int column, RETCODE rc);
 
@@ -138,10 +140,6 @@ private:
     bool rowPending_ = false;
     bool rowsAsFetched_ = false;
     int resultColumns_ = 0;
-    // The row stepped last, when the rows come as they are fetched.
-    std::vector<SqliteCell> steppedCells_;
-    std::vector<SqliteType> steppedTypes_;
-    SqliteTextBlock steppedTexts_;
     TSQLiteResult rows_;
     size_t next_ = 0;
     std::optional<TSQLiteDiagnostic> stepFailure_;
