@@ -1,6 +1,7 @@
 // Mendkit's progress dialog taking the tidy-up's report lines, offscreen: 1 000 to 10 000
-// corrections through the report sink, as a badly damaged database gives them. The cost of a line
-// must not grow with the lines before it: the run prints the time per line at each size.
+// corrections through the report sink, as a badly damaged database gives them, the window answering
+// between them as a run lets it. The cost of a line must not grow with the lines before it: the
+// run prints the time per line at each size.
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -31,8 +32,13 @@ void BM_ReportLines(benchmark::State& state) {
         progress.show();
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < lines; ++i)
+        // The run asks the window to answer a few times a second: here once in 500 lines.
+        for (int i = 0; i < lines; ++i) {
             rydop.Hooks().ReportRydopLine("Afgrøde slettet i 2004. (" + std::to_string(i) + ")");
+            if (i % 500 == 499)
+                rydop.Hooks().KeepRunning();
+        }
+        rydop.Hooks().KeepRunning();
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         double& best = SecondsPerLine()[lines];
         if (best == 0 || seconds / lines < best)

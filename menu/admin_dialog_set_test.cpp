@@ -31,6 +31,7 @@
 #include "menu/backup_dialogs.h"
 #include "menu/demo_base_folder.h"
 #include "menu/kv_menu.h"
+#include "menu/lock_register.h"
 #include "menu/member_list.h"
 #include "menu/module_manager.h"
 #include "menu/start_popup.h"
@@ -236,6 +237,54 @@ TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTh
             ++members;
     });
     EXPECT_EQ(members, 2) << "the restored member table";
+}
+
+// On a multi-user base DEM takes a backup, which holds the rows of its moment: DEM's sign-on and
+// the backup's own lock. JEN signs on later and restores it: the restored menu database keeps the
+// locks of the restore's moment, so that once JEN's menu has ended no row keeps anyone out.
+TEST_F(AdminDialogSet, ARestoreNeverBringsBackTheLockRowsOfTheBackupsMoment) {
+    ASSERT_NO_FATAL_FAILURE(Configure("SETUP", "flerbruger", "J"));
+    ASSERT_NO_FATAL_FAILURE(StartAfterABackupAndALevelChange());
+    const fs::path jen = base_ / "bruger" / "brug_JEN.mdb";
+    ASSERT_TRUE(fs::copy_file(base_ / "bruger" / "brug_DEM.mdb", jen));
+    WithFile(jen, [](ODBCdbCl& db) {
+        ASSERT_EQ(ODBCSTMT(db).SQLExecDirect("UPDATE OPSDB_BRUGER SET BRU_INITIALER = 'JEN'"), 0);
+    });
+    const fs::path menuDb = base_ / "menu" / "data" / "menudb.mdb";
+    const auto locks = [&] {
+        std::vector<std::string> rows;
+        WithFile(menuDb, [&](ODBCdbCl& db) {
+            for (const TLockRow& row : ReadAllLocks(db))
+                rows.push_back(std::string(row.ADG_EMNE) + " " + row.ADG_BRUGER + " " + row.ADG_TYPE);
+        });
+        return rows;
+    };
+
+    std::vector<std::string> afterTheRestore;
+    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
+        auto* start = static_cast<TStart_Popup*>(w);
+        for (int i = 0; i < start->cmbBruger->count(); ++i)
+            if (start->cmbBruger->itemText(i) == "JEN") {
+                start->cmbBruger->SetItemIndex(i);
+                start->cmbBruger->Change();
+            }
+        ASSERT_STREQ(start->CallerData().User.initialer, "JEN");
+        kvtest::WhenShown("TSikInd_ME_indlaes", [&](QWidget* d) {
+            auto* dialog = static_cast<TSikInd_ME_indlaes*>(d);
+            dialog->FolderField()->setText(QString::fromStdString(target_.string()));
+            AnswerBoxes({true, true, true, true, true});
+            dialog->btnOKClick();
+            afterTheRestore = locks();
+        });
+        start->btnIndlaesClick();
+    });
+    ASSERT_NO_FATAL_FAILURE(Choose("mmnuHovedmenuAdministration"));
+    EXPECT_EQ(Boxes().back().rfind("Sikkerhedskopien er indlæst.", 0), 0u)
+        << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(afterTheRestore, (std::vector<std::string>{"B JEN Aktiv", "D JEN Sikkerhedskopi ind"}))
+        << "the locks of the restore's moment, none of the backup's";
+    menu_.reset();
+    EXPECT_EQ(locks(), std::vector<std::string>{}) << "nothing keeps anyone out once JEN's menu has ended";
 }
 
 struct RefusalUnderModuleCase {

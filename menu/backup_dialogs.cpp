@@ -17,6 +17,7 @@
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
 #include "menu/backup_messages.h"
+#include "menu/menu_database_backup.h"
 #include "platform/delphi_format.h"
 #include "platform/free_space.h"
 #include "platform/platform_errors.h"
@@ -40,12 +41,28 @@ std::string FolderArchiveName(int index) {
     return std::string(BackupFolderNames[static_cast<std::size_t>(index)]) + ".zip";
 }
 
-// The five archive names the outer archive may hold; nothing else is taken from it.
-std::vector<std::string> FolderArchiveNames() {
+// The archive names the outer archive may hold, the five folders' and the copy of a menu
+// database on a server; nothing else is taken from it.
+std::vector<std::string> ArchiveNames() {
     std::vector<std::string> names;
     for (int i = 0; i < static_cast<int>(BackupFolderNames.size()); ++i)
         names.push_back(FolderArchiveName(i));
+    names.emplace_back(ServerCopyArchiveName);
     return names;
+}
+
+// The staged copy of the menu database file when a staged folder holds one.
+std::optional<fs::path> StagedMenuDatabase(const std::vector<TStagedFolder>& staged, const fs::path& file) {
+    std::error_code ec;
+    const fs::path live = fs::weakly_canonical(file, ec);
+    for (const TStagedFolder& folder : staged) {
+        const fs::path relative = live.lexically_relative(fs::weakly_canonical(folder.destination, ec));
+        if (relative.empty() || *relative.begin() == "..")
+            continue;
+        if (fs::exists(folder.staging / relative, ec))
+            return folder.staging / relative;
+    }
+    return std::nullopt;
 }
 
 std::string Trimmed(const TKvFreeText* field) {
@@ -248,6 +265,23 @@ void TSikUd_ME_udlaes::btnOKClick() {
             ok = ZipFolder(ResolvePath(config.GetBackupFolder(i)), zipFile_, Comment(), events);
             archives.push_back(zipFile_);
         }
+        // A menu database on a server goes into the backup as a copy of its tables.
+        const bool onServer = MenuDatabaseFile().empty();
+        if (ok && onServer) {
+            const fs::path folder = temporary.Path() / "server";
+            std::string error;
+            fs::create_directories(folder);
+            ok = CopyServerMenuDatabase(folder / ServerCopyFileName, error);
+            if (!ok)
+                ErrorWithDefaultCursor(Translate("¤0 Menudatabasen på serveren kan ikke tages med i "
+                                                 "sikkerhedskopien:") +
+                                       "\r\n" + error);
+            TZipEvents quiet = events;
+            quiet.progress = nullptr;
+            zipFile_ = temporary.Path() / ServerCopyArchiveName;
+            ok = ok && ZipFolder(folder, zipFile_, Comment(), quiet);
+            archives.push_back(zipFile_);
+        }
         // What the backup needs on its own disk is known once the archives it stores are made.
         if (ok) {
             const std::optional<TSpaceShortfall> shortfall =
@@ -271,7 +305,10 @@ void TSikUd_ME_udlaes::btnOKClick() {
         }
     }
     if (ok) {
-        KvInformation(Translate("¤1 Sikkerhedskopien er udlæst."));
+        KvInformation(Translate("¤1 Sikkerhedskopien er udlæst.") +
+                      (MenuDatabaseFile().empty()
+                           ? " " + Translate("¤0 Den holder også en kopi af menudatabasen på serveren.")
+                           : std::string()));
         SetProgress(0);
         SetModalResult(Done);
     }
@@ -294,6 +331,7 @@ void TSikInd_ME_indlaes::btnOKClick() {
     if (IsSmallOrRemovableDrive(ResolvePath(source)))
         KvInformation(Translate("¤0 Indsæt sikkerhedskopien (sidste diskette, hvis der er flere)."));
     bool restored = false;
+    std::string note;
     {
         THourglass hourglass;
         TPrivateTempFolder temporary;
@@ -302,7 +340,7 @@ void TSikInd_ME_indlaes::btnOKClick() {
             ReportError(TZipSide::Unzip, UnzipErrorFileNotCreated, GetTempFolder());
         } else {
             counter_ = 1;
-            restored = ExtractArchive(zipFile_, temporary.Path(), FolderArchiveNames(), events);
+            restored = ExtractArchive(zipFile_, temporary.Path(), ArchiveNames(), events);
             counter_ = 0;
         }
         // Every folder is extracted and checked in the private folder first; the base changes only
@@ -331,11 +369,42 @@ void TSikInd_ME_indlaes::btnOKClick() {
             restored = ExtractArchive(archive, staging, std::nullopt, events);
             staged.push_back({staging, ResolvePath(folder)});
         }
+        // The menu database: the server's from its copy, a file's as its folder brings it back;
+        // the lock rows are those of now either way.
+        const fs::path menuFile = MenuDatabaseFile();
+        const fs::path serverArchive = temporary.Path() / ServerCopyArchiveName;
+        TServerMenuDatabaseRestore server;
+        bool loadServer = false;
+        std::string error;
+        if (restored && fs::exists(serverArchive)) {
+            if (menuFile.empty()) {
+                const fs::path folder = temporary.Path() / "udpakket" / "server";
+                zipFile_ = serverArchive;
+                restored = ExtractArchive(serverArchive, folder, std::vector<std::string>{ServerCopyFileName},
+                                          events) &&
+                           server.Load(folder / ServerCopyFileName, error);
+                loadServer = true;
+            } else {
+                note = Translate("¤0 Sikkerhedskopien er taget, mens menudatabasen lå på en server. Den "
+                                 "kopi af menudatabasen er ikke lagt ind her, hvor menudatabasen er en fil.");
+            }
+        } else if (restored && menuFile.empty()) {
+            note = Translate("¤0 Sikkerhedskopien holder ingen kopi af menudatabasen på serveren. Medlemmer "
+                             "og brugere på serveren er, som de var.");
+        }
+        if (restored && !menuFile.empty())
+            if (const std::optional<fs::path> copy = StagedMenuDatabase(staged, ResolveNativePath(menuFile)))
+                restored = KeepLocksOfNow(*copy, error);
         restored = restored && PlaceStagedFolders(staged, events);
+        if (restored && loadServer)
+            restored = server.Commit(error);
+        if (!error.empty())
+            ErrorWithDefaultCursor(Translate("¤0 Menudatabasen kan ikke indlæses:") + "\r\n" + error);
     }
     if (restored)
         KvInformation(
-            Translate("¤0 Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig"));
+            Translate("¤0 Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig") +
+            (note.empty() ? std::string() : "\r\n\r\n" + note));
     else
         KvError(
             Translate("¤0 Indlæsningen af sikkerhedskopien blev afbrudt. Genstart af menu-prgrammet er nu "

@@ -8,12 +8,18 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
+#include "datalayer/catalogue/table_records.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_statement.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_progress_bar.h"
 #include "framework/core/suite_config.h"
 #include "menu/admin_test_support.h"
+#include "menu/lock_register.h"
 #include "menu/text_file_test_support.h"
 #include "testing/disk_space_override.h"
 
@@ -86,6 +92,7 @@ protected:
     std::vector<int> progress_;
 };
 
+#ifndef KV_MENU_TEST_POSTGRES
 TEST_F(BackupDialogs, BothDialogsRenderAtEachScale) {
     kvtest::AtEachScale([&](int percent) {
         {
@@ -346,6 +353,127 @@ TEST_F(BackupDialogs, AMissingBackupIsReportedAsNotOpened) {
               "Kunne ikke åbne sikkerhedskopien " + (target_ / "korvanew.zip").string() +
                   ". Kontrollér evt., om den rigtige diskette er i drevet, og om drevet er lukket.");
 }
+
+// A menu database on a server that cannot be reached: the backup says so and writes nothing,
+// rather than a backup without it.
+TEST_F(BackupDialogs, ABackupWhoseServerCannotBeReachedSaysSoAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(
+        Configure("ODBCConnectStrings", "menudb",
+                  "DRIVER=PostgreSQL Unicode;Server=127.0.0.1;Port=1;Database=korvane;Uid=x"));
+    AnswerBoxes({true, true, true});
+    {
+        TSikUd_ME_udlaes dialog(nullptr);
+        EXPECT_EQ(RunOk(dialog, target_), 5);
+    }
+    ASSERT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(Boxes()[1].rfind("Menudatabasen på serveren kan ikke tages med i sikkerhedskopien:", 0), 0u)
+        << Boxes()[1];
+    EXPECT_FALSE(fs::exists(target_ / "korvanew.zip"));
+    EXPECT_TRUE(NoPrivateFolderLeft());
+}
+// A backup taken while the menu database was on a server, restored where it is a file: the
+// server's copy is not laid over the file, and the box says so.
+TEST_F(BackupDialogs, AServersCopyRestoredOntoAFileBaseIsLeftOutAndSaidSo) {
+    TZipEvents none;
+    fs::create_directories(root_ / "old" / "server");
+    fs::copy_file(base_ / "menu" / "data" / "menudb.mdb", root_ / "old" / "server" / "menudb.mdb");
+    ASSERT_TRUE(ZipFolder(root_ / "old" / "server", root_ / "old" / "menudb_server.zip", "", none));
+    ASSERT_TRUE(ZipFolder(base_ / "ejendom", root_ / "old" / "ejendom.zip", "", none));
+    ASSERT_TRUE(ZipFiles({root_ / "old" / "ejendom.zip", root_ / "old" / "menudb_server.zip"},
+                         target_ / "korvanew.zip", "", none));
+    const std::string menuDb = ReadTextFile(base_ / "menu" / "data" / "menudb.mdb");
+    AnswerBoxes({true, true});
+    TSikInd_ME_indlaes dialog(nullptr);
+    EXPECT_EQ(RunOk(dialog, target_), 1);
+    EXPECT_EQ(Boxes().back(),
+              "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig\r\n\r\n"
+              "Sikkerhedskopien er taget, mens menudatabasen lå på en server. Den kopi af "
+              "menudatabasen er ikke lagt ind her, hvor menudatabasen er en fil.");
+    EXPECT_EQ(ReadTextFile(base_ / "menu" / "data" / "menudb.mdb"), menuDb);
+}
+#else
+// The menu database on the server: the backup holds a copy of its tables, which the restore puts
+// back on the server, every table but the lock register, whose rows stay those of the restore's
+// moment.
+TEST_F(BackupDialogs, OnAServerBaseTheServersMenuDatabaseIsBackedUpAndRestored) {
+    const auto addMember = [](ODBCdbCl& db, const char* number) {
+        TRec_MENUDB_MEDLEM member{};
+        std::strcpy(member.MED_MEDLEMNUMMER, number);
+        std::strcpy(member.MED_NAVN, "Engbakken");
+        member.MED_OPTID = {2026, 1, 1, 12, 0, 0, 0};
+        ASSERT_EQ(ODBCSTMT(db).SQLInsert(MENUDB_MEDLEM, &member), 0);
+    };
+    const auto setLocks = [](ODBCdbCl& db, const char* user, const char* type) {
+        ODBCSTMT(db).SQLExecDirect("DELETE FROM MENUDB_ADGANG");
+        for (const char subject : {'B', 'D'}) {
+            TAdgang lock(db, {true, false}, MenuLockModule, subject, subject == 'B' ? user : "", user,
+                         subject == 'B' ? "Aktiv" : type, {2026, 1, 1, 8, 0, 0, 0});
+            lock.ForcerLaas();
+        }
+    };
+    const auto members = [](ODBCdbCl& db) {
+        std::vector<std::string> numbers;
+        TRec_MENUDB_MEDLEM row{};
+        ODBCSTMT stmt(db);
+        for (RETCODE rc = stmt.SQLSelect(MENUDB_MEDLEM, &row, ""); rc == 0 || rc == 1; rc = stmt.SQLFetch())
+            numbers.emplace_back(row.MED_MEDLEMNUMMER);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    const auto locks = [](ODBCdbCl& db) {
+        std::vector<std::string> rows;
+        for (const TLockRow& row : ReadAllLocks(db))
+            rows.push_back(std::string(row.ADG_EMNE) + " " + row.ADG_BRUGER + " " + row.ADG_TYPE);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    {
+        ODBCdbCl db("menudb", "admin", "", ODBCLayer());
+        ASSERT_NO_FATAL_FAILURE(addMember(db, "1002"));
+        setLocks(db, "DEM", "Sikkerhedskopi ud");
+    }
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    EXPECT_EQ(Boxes().back(),
+              "Sikkerhedskopien er udlæst. Den holder også en kopi af menudatabasen på serveren.");
+    std::string comment;
+    EXPECT_EQ(Entries(target_ / "korvanew.zip", comment).count("menudb_server.zip"), 1u);
+
+    // After the backup: 1002 deleted, 3003 added, and JEN restoring.
+    {
+        ODBCdbCl db("menudb", "admin", "", ODBCLayer());
+        ODBCSTMT(db).SQLExecDirect("DELETE FROM MENUDB_MEDLEM WHERE MED_MEDLEMNUMMER = '1002'");
+        ASSERT_NO_FATAL_FAILURE(addMember(db, "3003"));
+        setLocks(db, "JEN", "Sikkerhedskopi ind");
+    }
+    AnswerBoxes({true, true, true, true});
+    {
+        TSikInd_ME_indlaes dialog(nullptr);
+        EXPECT_EQ(RunOk(dialog, target_), 1) << ::testing::PrintToString(Boxes());
+    }
+    EXPECT_EQ(Boxes().back(), "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig");
+    ODBCdbCl db("menudb", "admin", "", ODBCLayer());
+    EXPECT_EQ(members(db), (std::vector<std::string>{"1001", "1002"})) << "the members of the backup";
+    EXPECT_EQ(locks(db), (std::vector<std::string>{"B JEN Aktiv", "D JEN Sikkerhedskopi ind"}))
+        << "the locks of the restore's moment";
+    EXPECT_TRUE(NoPrivateFolderLeft());
+}
+
+// A backup from before the menu database went onto the server holds no copy of it: the restore
+// says that the server's members and users are as they were.
+TEST_F(BackupDialogs, OnAServerBaseABackupWithoutTheServersCopySaysSoAndLeavesTheServer) {
+    TZipEvents none;
+    fs::create_directories(root_ / "old");
+    ASSERT_TRUE(ZipFolder(base_ / "ejendom", root_ / "old" / "ejendom.zip", "", none));
+    ASSERT_TRUE(ZipFiles({root_ / "old" / "ejendom.zip"}, target_ / "korvanew.zip", "", none));
+    AnswerBoxes({true, true});
+    TSikInd_ME_indlaes dialog(nullptr);
+    EXPECT_EQ(RunOk(dialog, target_), 1);
+    EXPECT_EQ(Boxes().back(),
+              "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig\r\n\r\n"
+              "Sikkerhedskopien holder ingen kopi af menudatabasen på serveren. Medlemmer og "
+              "brugere på serveren er, som de var.");
+}
+#endif
 
 } // namespace
 } // namespace kv

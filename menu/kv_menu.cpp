@@ -198,8 +198,12 @@ TKvMenu::TKvMenu() {
 }
 
 TKvMenu::~TKvMenu() {
+    // However the menu ends (Afslut, a logout's signal), the modules it started are closed and
+    // waited for as after Afslut in a module: the lock of each that has ended goes with them.
+    if (manager_)
+        manager_->CloseAllAndWait(ModuleCloseWaitMs);
     ReleaseSignOnLocks();
-    manager_.reset(); // asks every module to close
+    manager_.reset();
     builder_.reset();
 }
 
@@ -416,7 +420,12 @@ void TKvMenu::AfterCreate() {
     UpdateWorkplace(TIniFile(ResolvePath(config.GetConfigIniName())), WorkplaceUpdateHooks());
     if (config.IsPerUserMode())
         CreatePerUserDatabase();
-    SignOnUser(AnsiUpperCase(config.GetLastUser()));
+    // An installation of per-user configurations started without a usable name runs on the
+    // shared file, whose last user may be any adviser's: the person says who they are in the
+    // start dialog before anyone is signed on.
+    const char perUser = config.GetCitrixLetter();
+    if (config.IsPerUserMode() || (perUser != 'E' && perUser != 'e'))
+        SignOnUser(AnsiUpperCase(config.GetLastUser()));
     const int scaling = popupData_.User.skalering;
     SetScalePercent(scaling >= 50 && scaling <= 150 ? scaling : 100);
 

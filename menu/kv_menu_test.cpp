@@ -343,6 +343,34 @@ TEST_F(MenuWindow, InPerUserModeEachUsersMenuRunsBesideTheOthers) {
     }
 }
 
+// Per-user configurations asked for, and a start without a usable name: the shared file's last
+// user (DEM, straight into the last module) is not signed on; the start dialog asks who it is.
+TEST_F(MenuWindow, WithoutItsPerUserNameTheMenuSignsOnNobodyBeforeTheStartDialog) {
+    ASSERT_NO_FATAL_FAILURE(SetSetup("vismenu", "nej"));
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "5"));
+    {
+        TIniFile shared(base_ / "CONFIG.INI");
+        shared.WriteString("CITRIX", "citrix", "E");
+    }
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    bool asked = false;
+    std::string user = "?";
+    kvtest::WhenShown("TStart_Popup", [&](QWidget* window) {
+        auto* dialog = static_cast<TStart_Popup*>(window);
+        asked = true;
+        user = dialog->cmbBruger->Text().toStdString();
+        dialog->btnLuk->click();
+    });
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    EXPECT_FALSE(menu_->PopupData().IsSignedOn());
+    EXPECT_TRUE(Locks().empty()) << "no sign-on row under the last user's initials";
+    ASSERT_TRUE(RunUntil([&] { return !menu_->isEnabled(); })) << "Luk without a sign-on ends the menu";
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(user, "") << "no user chosen for the person";
+    EXPECT_EQ(menu_->ModuleManager()->Find("evledger")->MState, 0) << "and no module started";
+    EXPECT_NE(Cp1252ToUtf8(BatchLog()).find("User must be specified"), std::string::npos) << BatchLog();
+}
+
 TEST_F(MenuWindow, ASecondStartAsksTheRunningMenuToComeForward) {
     EXPECT_FALSE(ActivateRunningMenu()) << "no menu runs";
     ipc::Endpoint running("Korvane - MENU", ::getpid() + 1000000);

@@ -688,7 +688,12 @@ void TModuleManager::CloseAllAndWait(int waitMs) {
         if (module->Process && module->Process->Running()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
-            if (!module->Process->WaitForExit(static_cast<int>(std::max<int64_t>(left.count(), 0))))
+            // A closing module may still call the menu: its calls are answered while it ends.
+            window_.WaitForPosted([](const ipc::Message&) { return false; },
+                                  static_cast<int>(std::max<int64_t>(left.count(), 0)),
+                                  [&module] { return !module->Process->Running(); },
+                                  module->Process->ExitFd());
+            if (module->Process->Running())
                 continue; // still at work on its files: its lock stays
         }
         Forget(*module);

@@ -174,18 +174,6 @@ void SetConvertSetups(TConvertSetups convert) {
     convertSetups = std::move(convert);
 }
 
-bool ValidUserInitials(const std::string& initials) {
-    if (initials.empty() || initials.size() > 3)
-        return false;
-    // Letters a-z and A-Z, the Danish æ ø å Æ Ø Å (Windows-1252) and digits, whatever the locale.
-    static constexpr std::string_view danish = "\xE6\xF8\xE5\xC6\xD8\xC5";
-    for (const char c : initials)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              danish.find(c) != std::string_view::npos))
-            return false;
-    return true;
-}
-
 std::string UserDatabaseName(const std::string& initials) {
     // The record's initials are Windows-1252; file names on disk are UTF-8.
     return SuiteConfig().GetUserBrugerDir() + "brug_" + Cp1252ToUtf8(initials) + ".mdb";

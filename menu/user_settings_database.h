@@ -20,8 +20,6 @@ using TConvertSetups = std::function<bool(ODBCdbCl& opsdb, int fag, int fromVers
 // with setups cannot be.
 void SetConvertSetups(TConvertSetups convert);
 
-// Initials (Windows-1252) that may name a file: 1 to 3 letters a-z, A-Z, æøå, ÆØÅ or digits.
-bool ValidUserInitials(const std::string& initials);
 // Suite paths of the user's own file (initials in Windows-1252, the name in UTF-8) and of the
 // working database.
 std::string UserDatabaseName(const std::string& initials);

@@ -49,10 +49,7 @@ pid_t TemporaryNameOwner(const std::string& name, const fs::path& target) {
     }
 }
 
-// A replacement killed before its commit leaves its temporary file, as large as the target: the
-// next replacement of the same target removes it. A file is left whose writer still lives here, or
-// still holds its lock (a writer on another machine sharing the folder).
-void RemoveAbandonedReplacements(const fs::path& target, const fs::path& folder) {
+void RemoveAbandonedReplacementsIn(const fs::path& target, const fs::path& folder) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
@@ -69,6 +66,10 @@ void RemoveAbandonedReplacements(const fs::path& target, const fs::path& folder)
 }
 
 } // namespace
+
+void RemoveAbandonedReplacements(const fs::path& target) {
+    RemoveAbandonedReplacementsIn(target, target.has_parent_path() ? target.parent_path() : fs::path("."));
+}
 
 int ReadWholeFile(const fs::path& path, std::string& bytes) {
     bytes.clear();
@@ -122,7 +123,7 @@ TReplacementFile::TReplacementFile(fs::path target) : target_(std::move(target))
     if (::stat(target_.c_str(), &old) == 0)
         mode_ = static_cast<int>(old.st_mode & 07777);
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    RemoveAbandonedReplacements(target_, folder);
+    RemoveAbandonedReplacementsIn(target_, folder);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temp_ = folder / TemporaryName(target_, ::getpid(), counter++);
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

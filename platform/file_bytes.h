@@ -49,6 +49,12 @@ private:
     int mode_ = -1;
 };
 
+// A replacement killed before its commit leaves its temporary file beside target, as large as
+// target: this removes those whose writer is gone. A file is left whose writer still lives here,
+// or still holds its lock (a writer on another machine sharing the folder). Every replacement of
+// target does it first; a program that may leave target alone does it itself.
+void RemoveAbandonedReplacements(const std::filesystem::path& target);
+
 // The whole new content of target at once, through a TReplacementFile.
 void ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes);
 

@@ -94,6 +94,25 @@ TEST(ReplacementFileTest, TheNextReplaceRemovesWhatAKilledOneLeftAndSparesALiveO
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"markdb.mdb", "other.mdb"}));
 }
 
+TEST(ReplacementFileTest, LeftoversGoAlsoWhereTheTargetIsNotWritten) {
+    kvtest::TempFolder dir("kv_replace_");
+    const fs::path target = dir / "markdb.mdb";
+    ReplaceFileContents(target, "old");
+    ReplacingChild living(target);
+    ReplacingChild killed(target);
+    killed.Kill();
+    ASSERT_EQ(Names(dir.Path()).size(), 3u);
+
+    RemoveAbandonedReplacements(target);
+    EXPECT_EQ(Names(dir.Path()).size(), 2u) << "the living writer's file stays";
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(target, bytes), 0);
+    EXPECT_EQ(bytes, "old");
+    living.Kill();
+    RemoveAbandonedReplacements(target);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"markdb.mdb"});
+}
+
 TEST(ReplacementFileTest, OnlyTheTemporaryNamesOfTheTargetAreTouched) {
     kvtest::TempFolder dir("kv_replace_");
     const fs::path target = dir / "markdb.mdb";

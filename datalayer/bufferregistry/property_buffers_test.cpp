@@ -61,6 +61,15 @@ protected:
         r.MAF_HOSTAAR = year;
         PutMark(M_MARKAFGR, Own(r));
     }
+    // Crops 10 to 14 of one sub-field in 2004, treatments on crops 11, 12 and 14; the buffers made.
+    void CreateFiveCropsWithThreeTreatments() {
+        PutSubField(1, 2004);
+        for (int32_t id = 10; id <= 14; ++id)
+            PutCrop(id, 1, id, 2004);
+        for (int32_t crop : {11, 12, 14})
+            PutTreatment(crop * 10, crop, 2004);
+        Create('E');
+    }
     void PutTreatment(int32_t id, int32_t crop, int32_t year) {
         auto r = NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
         r.BHD_ID = id;
@@ -364,12 +373,7 @@ TEST_F(PropertyBufferTest, AMissingFatherIsReportedAndLoadingGoesOn) {
 }
 
 TEST_F(PropertyBufferTest, DeletingAFatherShiftsItsSonsFatherEntries) {
-    PutSubField(1, 2004);
-    for (int32_t id = 10; id <= 14; ++id)
-        PutCrop(id, 1, id, 2004);
-    for (int32_t crop : {11, 12, 14})
-        PutTreatment(crop * 10, crop, 2004);
-    Create('E');
+    CreateFiveCropsWithThreeTreatments();
     auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
     auto* treatments = Buf<TDBBBehandling>(M_BEHANDLING);
     crops->YearBuffer(2004);
@@ -378,6 +382,18 @@ TEST_F(PropertyBufferTest, DeletingAFatherShiftsItsSonsFatherEntries) {
     EXPECT_EQ(sub.FatherLinks(1).at(0).Position, 2);
     EXPECT_TRUE(sub.FatherLinks(2).empty());
     EXPECT_EQ(sub.FatherLinks(3).at(0).Position, 4);
+}
+
+TEST_F(PropertyBufferTest, RecordsDeletedTogetherFromAYearTakeTheirLinksWithThem) {
+    CreateFiveCropsWithThreeTreatments();
+    auto* treatments = Buf<TDBBBehandling>(M_BEHANDLING);
+    ASSERT_EQ(treatments->GetFather(SlotOfTable(M_MARKAFGR), 3, 2004), 5);
+    TDBFSBuf& sub = treatments->YearBuffer(2004);
+    EXPECT_EQ(sub.DeleteRecs({false, true}), 1);
+    ASSERT_EQ(sub.RecCount(), 2);
+    EXPECT_EQ(sub.FatherLinks(1).at(0).Position, 2);
+    EXPECT_EQ(sub.FatherLinks(2).at(0).Position, 5);
+    EXPECT_THROW(sub.FatherLinks(3), std::out_of_range);
 }
 
 TEST_F(PropertyBufferTest, AChangedFatherKeyMovesOnlyThatRecordsLinks) {

@@ -222,6 +222,21 @@ void TDBBuffer::TakeOutRec(int32_t index) {
     structureChanged_ = true;
 }
 
+int32_t TDBBuffer::DeleteRecs(const std::vector<bool>& marked) {
+    const int32_t count = RawCount();
+    const int32_t removed = TKvBuffer::DeleteRecs(marked);
+    if (removed == 0)
+        return 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < static_cast<size_t>(count) && i < modified_.size(); ++i)
+        if (i >= marked.size() || !marked[i])
+            modified_[kept++] = modified_[i];
+    std::fill(modified_.begin() + static_cast<std::ptrdiff_t>(std::min(kept, modified_.size())),
+              modified_.end(), false);
+    structureChanged_ = true;
+    return removed;
+}
+
 void TDBBuffer::AppendModifiedRec(const void* rec) {
     if (RawCount() == 0)
         InitWithRec(rec, 10);

@@ -79,6 +79,9 @@ public:
     // No stamp and no subscribers: the owner announces the move. An index outside 1..Count
     // changes nothing.
     void TakeOutRec(int32_t index);
+    // The records marked leave memory together, each with its modified mark (the structure counts
+    // as changed when any went), as TakeOutRec lets one go.
+    int32_t DeleteRecs(const std::vector<bool>& marked) override;
     void AppendModifiedRec(const void* rec);
     // Marks the buffer loaded without reading (an owner that fills it itself).
     void ReleaseStatement() { loaded_ = true; }

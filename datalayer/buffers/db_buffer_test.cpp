@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -320,6 +321,26 @@ TEST_F(DbBufferTest, DeleteMovesTheMarksDownWithTheirRecords) {
     EXPECT_EQ(buffer->indexChanges, 2);
     buffer->UnlockNotifications();
     EXPECT_EQ(watcher.calls, 1);
+}
+
+TEST_F(DbBufferTest, DeleteRecsTakesRecordsOutOfMemoryWithTheirMarks) {
+    Fill(5);
+    buffer->LockNotifications();
+    for (int32_t id : {2, 4}) {
+        const Enhed changed = MakeEnhed(id, "ændret");
+        ASSERT_TRUE(buffer->SQLUpdate(&changed, id));
+    }
+    ASSERT_EQ(Marks(), (std::vector<bool>{false, true, false, true, false}));
+    ASSERT_FALSE(buffer->IsStructureChanged());
+
+    EXPECT_EQ(buffer->DeleteRecs({true, false, true, false, false}), 2);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{2, 4, 5}));
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(buffer->IsStructureChanged());
+    EXPECT_EQ(std::count(buffer->ModifiedBits().begin(), buffer->ModifiedBits().end(), true), 2)
+        << "no mark is left behind the records";
+    EXPECT_EQ(Rows(M_ENHEDER), 5) << "memory only";
+    buffer->UnlockNotifications();
 }
 
 TEST_F(DbBufferTest, UpdateOfAKeyFindsTheRowByTheStoredKey) {

@@ -97,6 +97,13 @@ void TExDbBuffer::DeleteRecAt(void* recPtr) {
         InvalidateIndexes();
 }
 
+int32_t TExDbBuffer::DeleteRecs(const std::vector<bool>& marked) {
+    const int32_t removed = TDBBuffer::DeleteRecs(marked);
+    if (removed != 0)
+        InvalidateIndexes();
+    return removed;
+}
+
 bool TExDbBuffer::InsertAt(const void* rec, int32_t index) {
     const bool done = SQLInsertAt(rec, index);
     notifier_->Changed();

@@ -46,6 +46,7 @@ public:
     void InsertRec(const void* rec, int32_t index) override;
     void PutRec(const void* rec, int32_t index) override;
     void DeleteRecAt(void* recPtr) override;
+    int32_t DeleteRecs(const std::vector<bool>& marked) override;
 
     bool Insert(const void* rec);
     bool Update(const void* rec, int32_t index);

@@ -333,7 +333,7 @@ TEST_F(KeyIndexTest, TheIndexAnswersAsTheScanAfterEveryKindOfWrite) {
             Sorter r = RandomRecord(random, ++serial);
             const int32_t at = n > 0 ? static_cast<int32_t>(1 + random() % static_cast<unsigned>(n)) : 1;
             std::string operation;
-            switch (random() % 9) {
+            switch (random() % 10) {
             case 0:
             case 1:
                 operation = "insert";
@@ -380,6 +380,14 @@ TEST_F(KeyIndexTest, TheIndexAnswersAsTheScanAfterEveryKindOfWrite) {
                 if (n > 0)
                     buffer.StoreRec(&r, at);
                 break;
+            case 9: {
+                std::vector<bool> marked(static_cast<size_t>(n));
+                for (size_t i = 0; i < marked.size(); ++i)
+                    marked[i] = random() % 3 == 0;
+                operation = "memory only, every third or so deleted";
+                buffer.DeleteRecs(marked);
+                break;
+            }
             }
             SCOPED_TRACE(operation);
             for (int probe = 0; probe < 6; ++probe) {

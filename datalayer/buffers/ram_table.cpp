@@ -149,10 +149,28 @@ void TRAMTable::DeleteRecAt(void* recPtr) {
     const int64_t offset = p - data_;
     if (offset >= static_cast<int64_t>(count_) * recSize_ || offset % recSize_ != 0)
         return;
-    uint8_t* end = data_ + allocBytes_;
+    // The bytes past the records are zero already: only the records after p move.
+    uint8_t* end = data_ + static_cast<int64_t>(count_) * recSize_;
     std::memmove(p, p + recSize_, static_cast<size_t>(end - (p + recSize_)));
     std::memset(end - recSize_, 0, static_cast<size_t>(recSize_));
     --count_;
+}
+
+int32_t TRAMTable::DeleteRecs(const std::vector<bool>& marked) {
+    const auto marks = static_cast<int32_t>(std::min<size_t>(marked.size(), static_cast<size_t>(count_)));
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count_; ++i) {
+        if (i < marks && marked[static_cast<size_t>(i)])
+            continue;
+        if (kept != i)
+            std::memcpy(RecAt(kept + 1), RecAt(i + 1), static_cast<size_t>(recSize_));
+        ++kept;
+    }
+    const int32_t removed = count_ - kept;
+    if (removed > 0)
+        std::memset(RecAt(kept + 1), 0, static_cast<size_t>(removed) * recSize_);
+    count_ = kept;
+    return removed;
 }
 
 void* TRAMTable::First() {

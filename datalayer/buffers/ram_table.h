@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datalayer/buffers/connection_variable.h"
 #include "datalayer/buffers/table_block_header.h"
@@ -53,7 +54,12 @@ public:
     virtual void PutRec(const void* rec, int32_t index);
     virtual void GetRec(void* rec, int32_t index);
     // recPtr must be the start of a record held by this table; any other address changes nothing.
+    // Only the records after it move, so deleting from the end costs nothing.
     virtual void DeleteRecAt(void* recPtr);
+    // Deletes every record n whose marked[n-1] is set (marks past the records count for none) in
+    // one pass: the others keep their order. Deleting many records costs one move of each record.
+    // Answers how many went.
+    virtual int32_t DeleteRecs(const std::vector<bool>& marked);
     virtual void* First();
     // The record after Cursor; Cursor moves on also past the end.
     virtual void* Next();

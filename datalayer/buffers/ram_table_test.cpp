@@ -178,6 +178,35 @@ TEST(RAMTable, DeleteRecAtMovesTheRestDownAndKeepsTheCapacity) {
     EXPECT_TRUE(TailIsZero(t));
 }
 
+TEST(RAMTable, DeleteRecsTakesTheMarkedRecordsOutInOnePass) {
+    const struct {
+        const char* what;
+        std::vector<bool> marks;
+        std::vector<int32_t> left;
+    } cases[] = {
+        {"none marked", {}, {1, 2, 3, 4, 5}},
+        {"the first, the third and the last", {true, false, true, false, true}, {2, 4}},
+        {"all", {true, true, true, true, true}, {}},
+        {"marks past the records count for none",
+         {false, true, false, false, false, true, true},
+         {1, 3, 4, 5}},
+        {"fewer marks than records", {true}, {2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRAMTable t(RS, RAMTableModePlain, "T", 1);
+        AddIds(t, 1, 5);
+        const int32_t alloc = t.GetAllocBytes();
+        EXPECT_EQ(t.DeleteRecs(c.marks), static_cast<int32_t>(5 - c.left.size()));
+        EXPECT_EQ(Ids(t), c.left);
+        EXPECT_EQ(t.GetAllocBytes(), alloc);
+        EXPECT_TRUE(TailIsZero(t));
+        // Their records are still whole: the text moved with its id.
+        for (int32_t i = 1; i <= t.RecCount(); ++i)
+            EXPECT_STREQ(static_cast<Rec*>(t.GetRecPtr(i))->Text, R(c.left[static_cast<size_t>(i - 1)]).Text);
+    }
+}
+
 TEST(RAMTable, DeleteRecAtIgnoresAddressesThatAreNotARecordOfTheTable) {
     TRAMTable t(RS, RAMTableModePlain, "T", 1);
     AddIds(t, 1, 3);

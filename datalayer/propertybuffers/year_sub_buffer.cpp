@@ -68,6 +68,22 @@ bool TDBFSBuf::Delete(int32_t index) {
     return TDBOptBuf::Delete(index);
 }
 
+int32_t TDBFSBuf::DeleteRecs(const std::vector<bool>& marked) {
+    const int32_t removed = TDBOptBuf::DeleteRecs(marked);
+    if (removed == 0)
+        return 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < links_.size(); ++i) {
+        if (i < marked.size() && marked[i])
+            continue;
+        if (kept != i)
+            links_[kept] = std::move(links_[i]);
+        ++kept;
+    }
+    links_.resize(kept);
+    return removed;
+}
+
 void TDBFSBuf::DeleteRecAt(void* recPtr) {
     const auto* base = static_cast<const uint8_t*>(RawData());
     const auto* p = static_cast<const uint8_t*>(recPtr);

@@ -41,6 +41,8 @@ public:
     void InsertRec(const void* rec, int32_t index) override;
     bool InsertAt(const void* rec, int32_t index) override;
     void DeleteRecAt(void* recPtr) override;
+    // The links of the records that go go with them.
+    int32_t DeleteRecs(const std::vector<bool>& marked) override;
     // Database first, then memory (with the record's links); false for an index outside the
     // year. Without a connection EKvFatalErr "¤0 Der er ikke givet en ODBC-forbindelse til
     // dbbuffer for tabel %0:s". Links other buffers hold are not touched.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_statement.h"
@@ -47,39 +49,53 @@ protected:
         if (admin_.empty())
             GTEST_SKIP() << "KORVANE_PG_CONNECT is not set; start a server with "
                             "eval \"$(tools/pg_test_cluster.sh start)\"";
-        for (const char* folder : {"home", "run"})
-            fs::create_directories(root_ / folder);
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        environment_.Set("HOME", (root_ / "home").string());
-        environment_.Set("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
-        environment_.Set("XDG_RUNTIME_DIR", (root_ / "run").string());
-        environment_.Set("KORVANE_BATCH_LOG", (root_ / "batch.log").string());
         environment_.Set("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_NO_FATAL_FAILURE(UseAdviser("home"));
         MessageHooks().error = [this](const std::string& text) { boxes_ += text + "\n"; };
         schema_ = "kv_office" + std::to_string(::getpid());
         Admin("CREATE SCHEMA " + schema_);
-        // The server knows the adviser by ~/.pgpass alone: no password in any connect string.
-        const fs::path pgpass = root_ / "home" / ".pgpass";
-        std::ofstream(pgpass) << Env("KORVANE_PG_HOST") << ':' << Env("KORVANE_PG_PORT") << ':'
-                              << Env("KORVANE_PG_DATABASE") << ':' << Env("KORVANE_PG_USER") << ':'
-                              << Env("KORVANE_PG_PASSWORD") << '\n';
-        fs::permissions(pgpass, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
         connect_ = "DRIVER=PostgreSQL Unicode;Server=" + Env("KORVANE_PG_HOST") + ";Port=" + Env("KORVANE_PG_PORT") +
                    ";Database=" + Env("KORVANE_PG_DATABASE") + ";Uid=" + Env("KORVANE_PG_USER") +
                    ";ConnSettings=SET search_path TO " + schema_;
     }
 
     void TearDown() override {
-        if (menu_ != nullptr && menu_->Running()) {
-            menu_->Kill(SIGKILL);
-            menu_->WaitForExit(Limit);
-        }
-        if (evledger_ > 0)
-            ::kill(evledger_, SIGKILL);
+        for (ipc::ChildProcess* menu : {menu_.get(), secondMenu_.get()})
+            if (menu != nullptr && menu->Running()) {
+                menu->Kill(SIGKILL);
+                menu->WaitForExit(Limit);
+            }
+        for (int pid : {evledger_, secondEvledger_})
+            if (pid > 0)
+                ::kill(pid, SIGKILL);
         check_.reset();
         if (!schema_.empty())
             Admin("DROP SCHEMA " + schema_ + " CASCADE");
         ResetMessageHooks();
+    }
+
+    // The programs started from here on run on the machine of the adviser whose home this is: the
+    // home with its ~/.pgpass (the server knows the adviser by it alone: no password in any
+    // connect string) and its registry naming the shared base folder, a runtime folder and a
+    // batch log of its own.
+    void UseAdviser(const std::string& home) {
+        const fs::path folder = root_ / home;
+        const fs::path run = root_ / ("run-" + home);
+        fs::create_directories(folder / ".config" / "QV");
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        environment_.Set("HOME", folder.string());
+        environment_.Set("XDG_CONFIG_HOME", (folder / ".config").string());
+        environment_.Set("KORVANE_REGISTRY_DIR", "");
+        environment_.Set("XDG_RUNTIME_DIR", run.string());
+        environment_.Set("KORVANE_BATCH_LOG", (root_ / (home + ".log")).string());
+        const fs::path pgpass = folder / ".pgpass";
+        std::ofstream(pgpass) << Env("KORVANE_PG_HOST") << ':' << Env("KORVANE_PG_PORT") << ':'
+                              << Env("KORVANE_PG_DATABASE") << ':' << Env("KORVANE_PG_USER") << ':'
+                              << Env("KORVANE_PG_PASSWORD") << '\n';
+        fs::permissions(pgpass, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        std::ofstream(folder / ".config" / "QV" / "KV30.ini")
+            << "[KV30]\r\nBaseDirectory=" << base_.string() << "/\r\n";
     }
 
     void Admin(const std::string& sql) {
@@ -104,21 +120,23 @@ protected:
         return n;
     }
 
-    std::string BatchLog() const {
-        std::ifstream in(root_ / "batch.log", std::ios::binary);
+    std::string BatchLog(const std::string& home = "home") const {
+        std::ifstream in(root_ / (home + ".log"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // A base folder from kvdemobase with its menu database moved onto the server by kvschema, the
-    // old file put aside (gone, it shows that the suite no longer reads it); the menu starts
-    // Evledger on its own (the last module, no main menu).
+    // A base folder from kvdemobase with its menu database moved onto the server by kvschema,
+    // which puts the old file aside under a name nothing takes for the menu database (gone, it
+    // shows that the suite no longer reads it); the menu starts Evledger on its own (the last
+    // module, no main menu).
     void MakeServerBase() {
         const kvtest::ChildResult made = kvtest::RunChild(KVDEMOBASE_PROGRAM, {base_.string(), KV_EVLEDGER_PROGRAM});
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
         const kvtest::ChildResult moved = kvtest::RunChild(KVSCHEMA_PROGRAM, {"movemenu", base_.string(), connect_});
         ASSERT_EQ(moved.ExitCode, 0) << moved.Err;
         ASSERT_TRUE(IniSealOk((base_ / "CONFIG.INI").string())) << "kvschema seals CONFIG.INI anew";
-        fs::rename(base_ / "menu" / "data" / "menudb.mdb", root_ / "old_menudb.mdb");
+        ASSERT_FALSE(fs::exists(base_ / "menu" / "data" / "menudb.mdb"));
+        ASSERT_TRUE(fs::exists(base_ / "menu" / "data" / "menudb.mdb.flyttet-til-server"));
         {
             TIniFile config(base_ / "CONFIG.INI");
             config.WriteString("SETUP", "vislogin", "nej");
@@ -128,16 +146,30 @@ protected:
         ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
     }
 
-    // Starts the menu and waits for the Evledger it starts: its process id.
-    int StartMenuIntoEvledger() {
-        menu_ = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C"});
+    // Starts the menu with arguments and waits for the Evledger it starts: its process id.
+    static int StartMenuIntoEvledger(std::unique_ptr<ipc::ChildProcess>& menu, int& evledger,
+                                     const std::vector<std::string>& arguments) {
+        menu = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, arguments);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
-        while (evledger_ == 0 && menu_->Running() && std::chrono::steady_clock::now() < until) {
-            evledger_ = ipc::FindWindowByCaption("evledger"); // Evledger's window is named by its process
+        while (evledger == 0 && menu->Running() && std::chrono::steady_clock::now() < until) {
+            evledger = ipc::FindWindowByCaption("evledger"); // Evledger's window is named by its process
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return evledger_;
+        return evledger;
     }
+    int StartMenuIntoEvledger() { return StartMenuIntoEvledger(menu_, evledger_, {"-C"}); }
+
+    // Waits at most Limit for done to answer true.
+    static bool Eventually(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    static bool ProcessGone(int pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
 
     kvtest::TempFolder temp_{"kv_office_"};
     const fs::path root_ = temp_.Path();
@@ -145,8 +177,8 @@ protected:
     const fs::path base_ = root_ / "home" / "KorvaneW";
     kvtest::EnvironmentOverrides environment_;
     std::string admin_, schema_, connect_, boxes_;
-    std::unique_ptr<ipc::ChildProcess> menu_;
-    int evledger_ = 0;
+    std::unique_ptr<ipc::ChildProcess> menu_, secondMenu_;
+    int evledger_ = 0, secondEvledger_ = 0;
     TODBCLayer checkLayer_;
     std::unique_ptr<ODBCdbCl> check_;
 };
@@ -183,6 +215,87 @@ TEST_F(OfficeOnAServer, WhileEvledgerWorksTheServerHoldsTheSignOnAndThePropertys
     EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = 10 and ADG_EMNE = 'E' and "
                     "ADG_ID = '1001' and ADG_BRUGER = 'DEM'"),
               1);
+}
+
+// The session ends the menu (SIGTERM) while Evledger works: Evledger is closed as Afslut closes
+// it, and no lock of the adviser stays on the server to keep another adviser off the property.
+TEST_F(OfficeOnAServer, AMenuEndedByASignalLeavesNoLockOnTheServer) {
+    ASSERT_NO_FATAL_FAILURE(MakeServerBase());
+    ASSERT_NE(StartMenuIntoEvledger(), 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+    ASSERT_TRUE(Eventually([this] { return Count("select count(*) from MENUDB_ADGANG") == 2; }));
+    menu_->Kill(SIGTERM);
+    const auto& status = menu_->WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value()) << "the menu did not end";
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe() << "\n" << BatchLog();
+    EXPECT_TRUE(ProcessGone(evledger_)) << "Evledger ended with the menu";
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG"), 0) << "no lock is left on the server";
+    EXPECT_TRUE(fs::exists(base_ / "ejendom" / "1001" / "EvLedger" / "Ev.MDB"));
+}
+
+// The README's office: the menu database on the server, and two advisers with configurations of
+// their own (kvschema adviser), each at a machine of their own. JEN works in Evledger on 1002;
+// DEM, started after, signs on as DEM (not as the user signed on last) and works in Evledger on
+// 1001 at the same time, each in their own work folder.
+TEST_F(OfficeOnAServer, TwoAdvisersWorkInEvledgerAtOnceOnTheirOwnMembers) {
+    ASSERT_NO_FATAL_FAILURE(MakeServerBase());
+    Admin("INSERT INTO " + schema_ +
+          ".MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_POSTNR, MED_REDIG3_0) "
+          "VALUES ('1002', 'Engbakken', 8000, 'J')");
+    for (const char* initials : {"DEM", "JEN"}) {
+        const kvtest::ChildResult made =
+            kvtest::RunChild(KVSCHEMA_PROGRAM, {"adviser", base_.string(), initials});
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    }
+    // JEN's settings from an earlier sign-on: JEN works on 1002.
+    const fs::path jen = base_ / "bruger" / "JEN" / "brug_JEN.mdb";
+    ASSERT_TRUE(fs::copy_file(base_ / "bruger" / "DEM" / "brug_DEM.mdb", jen));
+    {
+        TODBCLayer layer;
+        ODBCdbCl db(ODBCdbCl::Unconnected{}, layer);
+        db.DriverConnect(SQLiteConnectString(jen));
+        ASSERT_EQ(
+            ODBCSTMT(db).SQLExecDirect("UPDATE OPSDB_BRUGER SET BRU_INITIALER = 'JEN', BRU_DEFAULTMEDLEM = "
+                                       "'1002'"),
+            0);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(UseAdviser("home-jen"));
+    ASSERT_NE(StartMenuIntoEvledger(secondMenu_, secondEvledger_, {"-C", "-UJEN"}), 0)
+        << "JEN's menu never started Evledger; batch log:\n"
+        << BatchLog("home-jen");
+    ASSERT_NO_FATAL_FAILURE(UseAdviser("home"));
+    ASSERT_NE(StartMenuIntoEvledger(menu_, evledger_, {"-C", "-UDEM"}), 0)
+        << "DEM's menu never started Evledger; batch log:\n"
+        << BatchLog();
+    const auto rows = [this](const char* user) {
+        return Count("select count(*) from MENUDB_ADGANG where ADG_BRUGER = '" + std::string(user) + "'");
+    };
+    EXPECT_TRUE(Eventually([&] { return rows("DEM") == 2 && rows("JEN") == 2; }))
+        << "DEM " << rows("DEM") << ", JEN " << rows("JEN") << "\n"
+        << BatchLog() << BatchLog("home-jen");
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = 10 and ADG_ID = '1001' and "
+                    "ADG_BRUGER = 'DEM'"),
+              1);
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = 10 and ADG_ID = '1002' and "
+                    "ADG_BRUGER = 'JEN'"),
+              1);
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = -2 and ADG_ID = ADG_BRUGER"), 2)
+        << "each signed on as themselves";
+    for (const char* initials : {"DEM", "JEN"})
+        EXPECT_TRUE(Eventually([&] {
+            return fs::exists(base_ / "bruger" / initials / "EvLedger" / "Ev.MDB");
+        })) << initials
+            << "'s working copy is in their own folder";
+
+    // Both end as a logout ends them, each property's work back in its store.
+    for (int pid : {evledger_, secondEvledger_})
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(Eventually([this] { return ProcessGone(evledger_) && ProcessGone(secondEvledger_); }));
+    evledger_ = secondEvledger_ = 0;
+    for (const char* member : {"1001", "1002"})
+        EXPECT_TRUE(fs::exists(base_ / "ejendom" / member / "EvLedger" / "Ev.MDB")) << member;
+    EXPECT_TRUE(Eventually([this] { return Count("select count(*) from MENUDB_ADGANG") == 2; }))
+        << "the two sign-ons stay while the menus run";
 }
 
 // A second make, a password on the command line, or a connect string without its user: refused,

@@ -16,6 +16,7 @@
 
 #include "datalayer/general/crc32_seal.h"
 #include "framework/controls/test_application.h"
+#include "framework/core/adviser_configuration.h"
 #include "framework/core/suite_config.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
@@ -54,13 +55,14 @@ protected:
         ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
     }
     void TearDown() override {
-        for (ipc::ChildProcess* p : {menu_.get()})
+        for (ipc::ChildProcess* p : {menu_.get(), secondMenu_.get()})
             if (p != nullptr && p->Running()) {
                 p->Kill(SIGKILL);
                 p->WaitForExit(Limit);
             }
-        if (module_ > 0)
-            ::kill(module_, SIGKILL);
+        for (int pid : {module_, secondModule_})
+            if (pid > 0)
+                ::kill(pid, SIGKILL);
     }
     void SetEnv(const std::string& name, const std::string& value) { environment_.Set(name, value); }
     // The programs started from here on run on a workstation of their own that shares the base
@@ -148,13 +150,41 @@ protected:
         EXPECT_TRUE(menuLock.TryLock()) << "menu.lock is free";
         EXPECT_EQ(LockRows(), 0) << "the sign-on and module locks are gone";
     }
-    fs::path Store() const { return base_ / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB"; }
+    fs::path Store(const std::string& member = DemoMemberNumber) const {
+        return base_ / "ejendom" / member / "EvLedger" / "Ev.MDB";
+    }
+    // The office set-up: member 1002 beside the demo's 1001, and advisers DEM (at work on 1001) and
+    // JEN (on 1002), each with a configuration of their own, sealed, in which the menu starts
+    // Evledger by itself.
+    void MakeTwoAdvisersBase() {
+        {
+            SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ExistingOnly, 5000);
+            SqliteStatement(
+                db, "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_POSTNR, MED_REDIG3_0) "
+                    "VALUES ('1002', 'Engbakken', 8000, 'J')")
+                .Step();
+        }
+        std::string error;
+        for (const char* initials : {"DEM", "JEN"})
+            ASSERT_TRUE(CreateAdviserConfiguration(base_, initials, error)) << error;
+        const fs::path jen = base_ / "bruger" / "JEN" / "brug_JEN.mdb";
+        ASSERT_TRUE(fs::copy_file(base_ / "bruger" / "DEM" / "brug_DEM.mdb", jen));
+        SqliteDatabase db(jen, SqliteOpenMode::ExistingOnly, 5000);
+        SqliteStatement(db,
+                        "UPDATE OPSDB_BRUGER SET BRU_INITIALER = 'JEN', BRU_BRUGERNAVN = 'Jens Enggaard', "
+                        "BRU_DEFAULTMEDLEM = '1002'")
+            .Step();
+    }
+    void StartMenuAs(std::unique_ptr<ipc::ChildProcess>& menu, const std::string& initials) {
+        menu = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM,
+                                                   std::vector<std::string>{"-C", "-U" + initials});
+    }
 
     kvtest::TempFolder temp_{"kv_suite_"};
     const fs::path root_ = temp_.Path();
     const fs::path base_ = root_ / "home" / "KorvaneW";
-    std::unique_ptr<ipc::ChildProcess> menu_;
-    int module_ = 0;
+    std::unique_ptr<ipc::ChildProcess> menu_, secondMenu_;
+    int module_ = 0, secondModule_ = 0;
     kvtest::EnvironmentOverrides environment_;
 };
 
@@ -190,6 +220,21 @@ TEST_F(SuiteOnDemoBase, TheEndOfTheSessionEndsEvledgerWithItsWorkBackInTheProper
     EXPECT_EQ(BatchLog().find("ikke afsluttet korrekt"), std::string::npos) << BatchLog();
     menu_->Kill(SIGTERM);
     ExpectTheSuiteEndedInOrder();
+}
+
+// The session ends the menu (SIGTERM) while Evledger works on the property: the menu closes
+// Evledger as Afslut does, and once Evledger has put its work back its lock goes too, so that
+// nobody is kept off the property afterwards.
+TEST_F(SuiteOnDemoBase, AMenuEndedByASignalGivesBackTheLockOfTheEvledgerItClosed) {
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    ASSERT_TRUE(Eventually([this] {
+        return Locks() == std::vector<std::string>{"-2 B DEM DEM", "10 E 1001 DEM"};
+    })) << ::testing::PrintToString(Locks());
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+    EXPECT_TRUE(fs::exists(Store())) << "Evledger's work went back to the property";
 }
 
 // A member without Evledger data: the user looks at the tables page beside the property page and
@@ -281,6 +326,48 @@ TEST_F(SuiteOnDemoBase, AdministrationInEvledgerSaysItClosesAndGivesUpItsLockBef
         << ::testing::PrintToString(Locks());
     EXPECT_TRUE(fs::exists(Store())) << "Evledger's work went back to the property";
     EXPECT_TRUE(menu_->Running()) << "the menu goes on with its administration";
+}
+
+// Two advisers on one base folder, each at a workstation of their own and in a configuration of
+// their own: JEN signs on and works in Evledger on 1002; DEM's menu, started after, signs on DEM
+// (not the last user signed on) and goes straight into Evledger on 1001 beside JEN's, each in
+// their own work and interval folders.
+TEST_F(SuiteOnDemoBase, TwoAdvisersWorkInEvledgerAtOnceEachSignedOnAsThemselves) {
+    ASSERT_NO_FATAL_FAILURE(MakeTwoAdvisersBase());
+    StartEvledgerInBatchMode();
+    ASSERT_NO_FATAL_FAILURE(UseWorkstation("2"));
+    StartMenuAs(secondMenu_, "JEN");
+    ASSERT_TRUE(Eventually([this] {
+        secondModule_ = ipc::FindWindowByCaption("evledger");
+        return secondModule_ != 0 || !secondMenu_->Running();
+    }));
+    ASSERT_NE(secondModule_, 0) << "JEN's menu never started Evledger; batch log:\n"
+                                << BatchLog("batch2.log");
+
+    ASSERT_NO_FATAL_FAILURE(UseWorkstation(""));
+    StartMenuAs(menu_, "DEM");
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    const std::vector<std::string> held = {"-2 B DEM DEM", "-2 B JEN JEN", "10 E 1001 DEM", "10 E 1002 JEN"};
+    EXPECT_TRUE(Eventually([&] { return Locks() == held; }))
+        << ::testing::PrintToString(Locks()) << BatchLog() << BatchLog("batch2.log");
+    for (const char* initials : {"DEM", "JEN"})
+        EXPECT_TRUE(Eventually([&] {
+            return fs::exists(base_ / "bruger" / initials / "EvLedger" / "Ev.MDB");
+        })) << initials
+            << "'s working copy is in their own folder";
+    EXPECT_EQ(BatchLog().find("kører allerede"), std::string::npos) << BatchLog();
+    EXPECT_EQ(BatchLog("batch2.log").find("kører allerede"), std::string::npos) << BatchLog("batch2.log");
+
+    // Both end as a logout ends them: each property gets its own work back.
+    for (int pid : {module_, secondModule_})
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(Eventually([this] { return ProcessGone(module_) && ProcessGone(secondModule_); }));
+    module_ = secondModule_ = 0;
+    EXPECT_TRUE(fs::exists(Store("1001")));
+    EXPECT_TRUE(fs::exists(Store("1002")));
+    EXPECT_TRUE(Eventually([this] {
+        return Locks() == std::vector<std::string>{"-2 B DEM DEM", "-2 B JEN JEN"};
+    })) << ::testing::PrintToString(Locks());
 }
 
 // The menu's own files, its recorder's log above all, stay the menu's: the Evledger it starts

@@ -170,6 +170,32 @@ TEST_F(ListTest, ItemsOfMoreThanTenColumnsAreMeasuredWhole) {
     EXPECT_EQ(KeyText("a\tb", 2), "a\tb");
 }
 
+// Lines added many at a time are what they are added one at a time: ids, order and the widest,
+// each list measured once before, so that the lines after are measured as they come.
+TEST_F(ListTest, ItemsAddedTogetherHaveTheIdsAndWidthOfItemsAddedOneByOne) {
+    const QStringList texts{"En", "Et langt stykke tekst", "To"};
+    TKvListBox one(form.get());
+    TKvListBox together(form.get());
+    for (TKvListBox* list : {&one, &together})
+        list->AddItem("Først", 7);
+    const int firstWidth = one.WidestItem();
+    EXPECT_EQ(together.WidestItem(), firstWidth);
+    for (int i = 0; i < texts.size(); ++i)
+        one.AddItem(texts[i], 8 + i);
+    together.AddItems(texts, 8);
+    together.AddItems({}, 99);
+    ASSERT_EQ(together.count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(together.item(i)->text(), one.item(i)->text());
+    EXPECT_EQ(together.WidestItem(), one.WidestItem());
+    EXPECT_GT(together.WidestItem(), firstWidth);
+    for (int id : {7, 8, 9, 10}) {
+        together.SetId(id);
+        EXPECT_EQ(together.Id(), id);
+        EXPECT_EQ(together.currentRow(), id - 7);
+    }
+}
+
 TEST_F(ListTest, AListBoxTellsEverySelectionChange) {
     TKvListBox list(form.get());
     list.AddItem("En", 10);

@@ -1,6 +1,8 @@
 // The suite's list box.
 #include "framework/controls/kv_list_box.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <numeric>
 
@@ -26,18 +28,39 @@ TKvListBox::TKvListBox(QWidget* parent) : QListWidget(parent), TKvControl(this) 
 }
 
 void TKvListBox::AddItem(const QString& text, int id) {
-    auto* item = new QListWidgetItem(text, this);
+    // The id is set before the item joins the list: a change of an item in the list lays the
+    // whole list out at once, which would make adding many lines cost their square.
+    auto* item = new QListWidgetItem(text);
     item->setData(Qt::UserRole, id);
-    if (measured_ && count() == measuredCount_ + 1) {
-        const std::vector<int> added = MeasureColumns({text}, font());
-        if (measuredWidths_.size() < added.size())
-            measuredWidths_.resize(added.size(), 0);
-        for (std::size_t j = 0; j < added.size(); ++j)
-            measuredWidths_[j] = std::max(measuredWidths_[j], added[j]);
-        measuredCount_ = count();
-    } else {
-        measured_ = false;
+    addItem(item);
+    MeasureAdded({text});
+}
+
+void TKvListBox::AddItems(const QStringList& texts, int firstId) {
+    if (texts.isEmpty())
+        return;
+    const int first = count();
+    addItems(texts);
+    {
+        // An id is the list's own data, which no view draws: set without a word to the views.
+        const QSignalBlocker quiet(model());
+        for (int i = 0; i < texts.size(); ++i)
+            item(first + i)->setData(Qt::UserRole, firstId + i);
     }
+    MeasureAdded(texts);
+}
+
+void TKvListBox::MeasureAdded(const QStringList& texts) {
+    if (!measured_ || count() != measuredCount_ + texts.size()) {
+        measured_ = false;
+        return;
+    }
+    const std::vector<int> added = MeasureColumns(texts, font());
+    if (measuredWidths_.size() < added.size())
+        measuredWidths_.resize(added.size(), 0);
+    for (std::size_t j = 0; j < added.size(); ++j)
+        measuredWidths_[j] = std::max(measuredWidths_[j], added[j]);
+    measuredCount_ = count();
 }
 
 int TKvListBox::Id() const {

@@ -18,6 +18,9 @@ public:
     explicit TKvListBox(QWidget* parent = nullptr);
 
     void AddItem(const QString& text, int id);
+    // The texts as the next items, with the ids firstId, firstId + 1 …, taken by the list in one
+    // insertion and measured together: adding many lines at a time costs each line once.
+    void AddItems(const QStringList& texts, int firstId);
     // -1 with no selection.
     int Id() const;
     // Selects the first item of that Id (none when there is none).
@@ -45,6 +48,8 @@ private:
     void Click();
     // Measures the items' columns unless they are measured.
     void Measure();
+    // Takes the widths of texts added after the measured items into the measure.
+    void MeasureAdded(const QStringList& texts);
 
     TFontProperty kvFont_ = kvSmallFont;
     // The widest part of each column over the measured items, and how many items that was: an

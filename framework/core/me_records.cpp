@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "datalayer/general/missing_values.h"
 #include "platform/code_page.h"
@@ -123,6 +124,18 @@ void TMEMedlem::WriteIni(TIniFile& ini, bool toOem) const {
 
 void TMEMedlem::ReadIni(const TIniFile& ini) {
     VisitMedlem(SectionReader(ini, "MEDLEM"), *this);
+}
+
+bool ValidUserInitials(const std::string& initials) {
+    if (initials.empty() || initials.size() > 3)
+        return false;
+    // Letters a-z and A-Z, the Danish æ ø å Æ Ø Å (Windows-1252) and digits, whatever the locale.
+    static constexpr std::string_view danish = "\xE6\xF8\xE5\xC6\xD8\xC5";
+    for (const char c : initials)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              danish.find(c) != std::string_view::npos))
+            return false;
+    return true;
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "datalayer/general/date_records.h"
 
@@ -79,5 +80,8 @@ static_assert(offsetof(TMEMedlem, redigeretaf) == 344);
 static_assert(offsetof(TMEMedlem, optid) == 348);
 static_assert(offsetof(TMEMedlem, plan_nr) == 372);
 static_assert(offsetof(TMEMedlem, okon_nr) == 376);
+
+// Initials (Windows-1252) that may name a file: 1 to 3 letters a-z, A-Z, æøå, ÆØÅ or digits.
+bool ValidUserInitials(const std::string& initials);
 
 } // namespace kv

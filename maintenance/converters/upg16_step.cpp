@@ -2,11 +2,45 @@
 // from 7 to 8.
 #include "maintenance/converters/converter_steps.h"
 
+#include <cstdint>
 #include <string>
+
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/odbc/dyn_sql.h"
+#include "platform/code_page.h"
+#include "platform/delphi_format.h"
 
 namespace kv::upg {
 
 namespace {
+
+// The organic nitrogen is multiplied by 7 in its 32-bit column: a value whose product would not
+// fit stops the step before anything of it is written, naming the sub-field year that holds it.
+void RefuseOrganicNitrogenOutOfRange(TConversion& m) {
+    constexpr int32_t Factor = 7;
+    constexpr int32_t Largest = INT32_MAX / Factor;
+    int32_t subField = 0;
+    int32_t year = 0;
+    char property[9] = {};
+    int32_t orgn2 = 0;
+    TDynSQL query("DMA_ORGN2", m.Db());
+    query.AddColumn("DMA_DELMARK_ID", &subField, 'I');
+    query.AddColumn("DMA_HOSTAAR", &year, 'I');
+    query.AddColumn("DMA_EJENDOM_ID", property, 'C', 8);
+    query.AddColumn("DMA_ORGN2", &orgn2, 'I');
+    query.Execute(
+        "select DMA_DELMARK_ID, DMA_HOSTAAR, DMA_EJENDOM_ID, DMA_ORGN2 from M_DELMARKAAR where DMA_ORGN2 <> "
+        "-2147483647 and (DMA_ORGN2 > " +
+        std::to_string(Largest) + " or DMA_ORGN2 < " + std::to_string(-Largest) + ")");
+    m.CountStatement();
+    if (!query.Succeeded())
+        return;
+    throw EKvFatalErr(
+        Format("Delmarkår %0:s i høstår %1:s på ejendom %2:s: DMA_ORGN2 %3:s gange %4:s giver %5:s, "
+               "som ikke kan gemmes i kolonnen (32-bit heltal). Databasen er ikke konverteret.",
+               {std::to_string(subField), std::to_string(year), Cp1252ToUtf8(property), std::to_string(orgn2),
+                std::to_string(Factor), std::to_string(static_cast<int64_t>(orgn2) * Factor)}));
+}
 
 // Standard treatments and consumptions live in the norm and in the property databases.
 void WidenStandardComments(TStepContext& c) {
@@ -35,6 +69,7 @@ void ConvertProperty(TStepContext& c) {
 
     m.AddColumn("M_DELMARKAAR", "DMA_OKO_KONV_MARK", "CHAR(1)", "' '");
     m.Exec("UPDATE M_DELMARKAAR SET DMA_OKO_KONV_MARK = DMA_OKOTILSKUD, DMA_ORGNINDBERET = 'N';");
+    RefuseOrganicNitrogenOutOfRange(m);
     m.Exec("UPDATE M_DELMARKAAR SET DMA_ORGN2 = (DMA_ORGN2*7) WHERE DMA_ORGN2 <> -2147483647;");
     m.Exec("UPDATE M_DELMARKAAR SET DMA_ORGN2 = 3000 WHERE DMA_ORGN2 > 3000;");
     m.DropColumn("M_DELMARKAAR", "DMA_OKOTILSKUD");

@@ -33,7 +33,13 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
         int32_t id;
         int32_t orgn2;
         int32_t expected;
-    } orgn[] = {{1, 500, 3000}, {2, 400, 2800}, {3, MissingInt, MissingInt}, {4, 428, 2996}, {5, 429, 3000}};
+    } orgn[] = {{1, 500, 3000},
+                {2, 400, 2800},
+                {3, MissingInt, MissingInt},
+                {4, 428, 2996},
+                {5, 429, 3000},
+                {6, 306783378, 3000}, // 7 times it is 2147483646, the largest that fits
+                {7, -306783378, -2147483646}};
     for (const auto& o : orgn)
         SubFieldYear("markdb", o.id, o.id == 1 ? "J" : "N", o.orgn2);
     gen1::TRec_M_MARKFORBRUG use;
@@ -126,6 +132,27 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
     // The last column of the widened table.
     EXPECT_EQ(Layouts("markdb").at("M_MARKFORBRUG").back(),
               std::make_pair(std::string("MFB_KOMMENTAR"), std::string("char(254)")));
+}
+
+// Seven times the organic nitrogen must fit its 32-bit column: a value that would not stops the
+// step, naming the row, and the database stays as it was.
+TEST_F(Upg16, AnOrganicNitrogenWhoseSevenfoldLeavesItsColumnStopsTheStep) {
+    for (const int32_t orgn2 : {306783379, -306783379, -400000000, -2147483646}) {
+        SCOPED_TRACE(orgn2);
+        MakeDatabase("markdb", G1);
+        SubFieldYear("markdb", 1, "N", 400);
+        SubFieldYear("markdb", 2, "N", orgn2);
+        const std::string before = Bytes("markdb");
+
+        const TUpgRun run = Run(16, 2);
+        EXPECT_FALSE(run.Ok);
+        EXPECT_EQ(run.Code, 3);
+        EXPECT_EQ(run.Text,
+                  "Delmarkår 2 i høstår 2002 på ejendom 12345678: DMA_ORGN2 " + std::to_string(orgn2) +
+                      " gange 7 giver " + std::to_string(int64_t{orgn2} * 7) +
+                      ", som ikke kan gemmes i kolonnen (32-bit heltal). Databasen er ikke konverteret.");
+        EXPECT_EQ(Bytes("markdb"), before);
+    }
 }
 
 TEST_F(Upg16, TheColumnsItAddsHoldTheirDefaultsInTheRowsThatWereThere) {

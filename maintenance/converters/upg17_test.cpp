@@ -40,6 +40,35 @@ protected:
         year.GLA_GDNTYPENORMNR = *manureType;
         Insert("markdb", G2, M_GDNLAGERAAR, year);
     }
+    // A standard crop of part 1, level L, source DJF, in the database dsn.
+    void StandardCrop(const char* dsn, int32_t normNr, TDateRec from, TDateRec to, int32_t minimum) {
+        gen2::TRec_M_STDAFGR crop;
+        InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &crop);
+        crop.SAF_NORMNR = normNr;
+        crop.SAF_PARTINR = 1;
+        SetText(crop.SAF_NIVEAU, "L");
+        SetText(crop.SAF_KILDE, "DJF");
+        crop.SAF_NORMTID = from;
+        crop.SAF_SLUTTID = to;
+        crop.SAF_UDNYTPCTMIN_N = minimum;
+        Insert(dsn, G2, M_STDAFGR, crop);
+    }
+    // A field crop of 2010 on that standard crop, with one consumption.
+    void FieldCropWithConsumption(int32_t cropId, int32_t normNr, int32_t consumptionId) {
+        gen2::TRec_M_MARKAFGR fieldCrop;
+        InitRecord(TCatalogueGeneration{G2}, M_MARKAFGR, &fieldCrop);
+        fieldCrop.MAF_ID = cropId;
+        SetText(fieldCrop.MAF_EJENDOM_ID, "12345678");
+        fieldCrop.MAF_HOSTAAR = 2010;
+        SetText(fieldCrop.MAF_STDAFGRREF, StandardCropReference(normNr, 1, "L", "DJF").c_str());
+        Insert("markdb", G2, M_MARKAFGR, fieldCrop);
+        gen2::TRec_M_MARKFORBRUG use;
+        InitRecord(TCatalogueGeneration{G2}, M_MARKFORBRUG, &use);
+        use.MFB_ID = consumptionId;
+        SetText(use.MFB_EJENDOM_ID, "12345678");
+        use.MFB_MARKAFGR_ID = cropId;
+        Insert("markdb", G2, M_MARKFORBRUG, use);
+    }
     void Application(int32_t id, int32_t consumptionId, double n, double nh4, const char* text,
                      int32_t type = 3) {
         auto event = ManureEventRow(G2, id, type, 2010);
@@ -72,6 +101,19 @@ TEST(ManureUtilisation, TheTotalPercentageOfAFieldApplication) {
     for (const auto& c : cases)
         EXPECT_EQ(TotalUtilisationText(c.n, c.nh4, 0.5, LeadingPercent(c.old), c.minimum), c.text)
             << c.n << " " << c.nh4 << " " << c.old;
+}
+
+// The old percentage as the old program read it: "." the decimal point, rounded half to even.
+TEST(ManureUtilisation, TheOldPercentageIsRoundedHalfToEven) {
+    const struct {
+        const char* text;
+        int32_t percent;
+    } cases[] = {{"72.4", 72}, {"72.5", 72}, {"72.6", 73}, {"73.5", 74}, {" 7 2.9 kg", 73},
+                 {"-3.5", -4}, {"65", 65},   {"", 0},      {"ca. 60", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadingPercent(c.text), c.percent) << "'" << c.text << "'";
+    // Nitrogen that is all ammonium keeps the old percentage as its total.
+    EXPECT_EQ(TotalUtilisationText(10, 10, 0.5, LeadingPercent("72.6"), 40), "73");
 }
 
 TEST_F(Upg17, StoresTakeTheirUtilisationFromTheLevelThenFromTheirManureTypes) {
@@ -123,29 +165,8 @@ TEST_F(Upg17, StoresTakeTheirUtilisationFromTheLevelThenFromTheirManureTypes) {
 
 TEST_F(Upg17, FieldApplicationsGetTheirTotalUtilisationFromTheirCropsStandardCrop) {
     // An open end (1 January 1901) counts as valid to 2101: the application of 2010 finds it.
-    gen2::TRec_M_STDAFGR crop;
-    InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &crop);
-    crop.SAF_NORMNR = 101;
-    crop.SAF_PARTINR = 1;
-    SetText(crop.SAF_NIVEAU, "L");
-    SetText(crop.SAF_KILDE, "DJF");
-    crop.SAF_NORMTID = TDateRec{2000, 1, 1};
-    crop.SAF_SLUTTID = TDateRec{1901, 1, 1};
-    crop.SAF_UDNYTPCTMIN_N = 40;
-    Insert("m_norm", G2, M_STDAFGR, crop);
-    gen2::TRec_M_MARKAFGR fieldCrop;
-    InitRecord(TCatalogueGeneration{G2}, M_MARKAFGR, &fieldCrop);
-    fieldCrop.MAF_ID = 1;
-    SetText(fieldCrop.MAF_EJENDOM_ID, "12345678");
-    fieldCrop.MAF_HOSTAAR = 2010;
-    SetText(fieldCrop.MAF_STDAFGRREF, "   101  1LDJF");
-    Insert("markdb", G2, M_MARKAFGR, fieldCrop);
-    gen2::TRec_M_MARKFORBRUG use;
-    InitRecord(TCatalogueGeneration{G2}, M_MARKFORBRUG, &use);
-    use.MFB_ID = 5;
-    SetText(use.MFB_EJENDOM_ID, "12345678");
-    use.MFB_MARKAFGR_ID = 1;
-    Insert("markdb", G2, M_MARKFORBRUG, use);
+    StandardCrop("m_norm", 101, TDateRec{2000, 1, 1}, TDateRec{1901, 1, 1}, 40);
+    FieldCropWithConsumption(1, 101, 5);
     Application(1, 5, 10, 4, "60");
     Application(2, 99, 10, 4, "60");   // its consumption does not exist: minimum 0
     Application(3, 5, 0, 4, "60");     // N 0: unchanged
@@ -164,6 +185,21 @@ TEST_F(Upg17, FieldApplicationsGetTheirTotalUtilisationFromTheirCropsStandardCro
     const TLayouts after = Layouts("markdb");
     EXPECT_EQ(after.count("X_STDAFGR"), 0u);
     EXPECT_EQ(after.at("M_HUSDYRGDNHAEND"), FreshLayouts("markdb", G4).at("M_HUSDYRGDNHAEND"));
+}
+
+// The same standard crop in the norm database and in the property's own, both valid: the
+// property's own minimum is the one that counts.
+TEST_F(Upg17, ThePropertysOwnStandardCropWinsATieWithTheNorms) {
+    StandardCrop("m_norm", 201, TDateRec{2000, 1, 1}, TDateRec{1901, 1, 1}, 40);
+    StandardCrop("markdb", 201, TDateRec{2000, 1, 1}, TDateRec{1901, 1, 1}, 20);
+    FieldCropWithConsumption(1, 201, 5);
+    Application(1, 5, 10, 4, "60");
+
+    const TUpgRun run = Run(17, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    // (4 × 60 + 6 × 0,5 × 20) / 10; the norm's 40 would give 36.
+    EXPECT_EQ(Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND"), std::vector<std::string>{"30"});
 }
 
 // One standard crop per row, each with a field crop, a consumption and an application of
@@ -186,29 +222,8 @@ TEST_F(Upg17, AStandardCropCountsFromItsFirstToItsLastValidDayAndAMissingMinimum
     int32_t id = 0;
     for (const auto& c : cases) {
         ++id;
-        gen2::TRec_M_STDAFGR crop;
-        InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &crop);
-        crop.SAF_NORMNR = 100 + id;
-        crop.SAF_PARTINR = 1;
-        SetText(crop.SAF_NIVEAU, "L");
-        SetText(crop.SAF_KILDE, "DJF");
-        crop.SAF_NORMTID = c.from;
-        crop.SAF_SLUTTID = c.to;
-        crop.SAF_UDNYTPCTMIN_N = c.minimum;
-        Insert("m_norm", G2, M_STDAFGR, crop);
-        gen2::TRec_M_MARKAFGR fieldCrop;
-        InitRecord(TCatalogueGeneration{G2}, M_MARKAFGR, &fieldCrop);
-        fieldCrop.MAF_ID = id;
-        SetText(fieldCrop.MAF_EJENDOM_ID, "12345678");
-        fieldCrop.MAF_HOSTAAR = 2010;
-        SetText(fieldCrop.MAF_STDAFGRREF, StandardCropReference(100 + id, 1, "L", "DJF").c_str());
-        Insert("markdb", G2, M_MARKAFGR, fieldCrop);
-        gen2::TRec_M_MARKFORBRUG use;
-        InitRecord(TCatalogueGeneration{G2}, M_MARKFORBRUG, &use);
-        use.MFB_ID = 10 + id;
-        SetText(use.MFB_EJENDOM_ID, "12345678");
-        use.MFB_MARKAFGR_ID = id;
-        Insert("markdb", G2, M_MARKFORBRUG, use);
+        StandardCrop("m_norm", 100 + id, c.from, c.to, c.minimum);
+        FieldCropWithConsumption(id, 100 + id, 10 + id);
         Application(id, 10 + id, 10, 4, "60");
     }
 

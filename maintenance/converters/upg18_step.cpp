@@ -185,10 +185,15 @@ void ConvertFieldCrops(TStepContext& c) {
     }
 }
 
-// Type 1 gets an "N" flag after its first one, type 4 two in front; cut to the column's width.
+// Type 1 gets an "N" flag after its first one; type 4 gets two in front of its first nine
+// characters, and its text from the fourteenth character on stays in place. Cut to the column's
+// width.
 std::string MarkedEventText(int32_t eventType, const std::string& text) {
-    std::string marked =
-        eventType == 1 ? text.substr(0, 1) + " N " + (text.size() > 1 ? text.substr(1) : "") : "N N " + text;
+    constexpr size_t KeptInFront = 9;
+    constexpr size_t InPlaceFrom = 13;
+    std::string marked = eventType == 1 ? text.substr(0, 1) + " N " + (text.size() > 1 ? text.substr(1) : "")
+                                        : "N N " + text.substr(0, KeptInFront) +
+                                              (text.size() > InPlaceFrom ? text.substr(InPlaceFrom) : "");
     while (!marked.empty() && marked.back() == ' ')
         marked.pop_back();
     return marked.substr(0, 30);

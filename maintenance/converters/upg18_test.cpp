@@ -234,12 +234,14 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     Herd(8, 2004, "J", "N", 100.000002, 20); // just outside the tolerance: its own figures stay
     Herd(9, 2004, "J", "N", 100, 20, 6);     // its norm is of the next year: unchanged
     Herd(10, 2004, "J", "N", 100, 20, 7);    // its norm begins a day late: unchanged
+    Herd(11, 2004, "J", "J", 100, 20); // at the defaults, but its feed use is known: its correction stays
+    Herd(12, 2004, "J", "J", MissingFloat, MissingFloat); // only parameter 9 changes: still written
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
-    ASSERT_EQ(herds.size(), 9u);
+    ASSERT_EQ(herds.size(), 11u);
     EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "N");
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM13, 20);
@@ -264,6 +266,12 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
         EXPECT_TRUE(IsMissingFloat(herds[i].HDH_PRODPARAM12)) << i;
         EXPECT_DOUBLE_EQ(herds[i].HDH_PRODPARAM9, 7) << i;
     }
+    EXPECT_STREQ(herds[9].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_DOUBLE_EQ(herds[9].HDH_PRODPARAM12, 100);
+    EXPECT_DOUBLE_EQ(herds[9].HDH_PRODPARAM9, 3);
+    EXPECT_STREQ(herds[10].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_TRUE(IsMissingFloat(herds[10].HDH_PRODPARAM12));
+    EXPECT_DOUBLE_EQ(herds[10].HDH_PRODPARAM9, 3);
 }
 
 TEST_F(Upg18, TheLivestockTypesThatMustCorrectTheirNitrogenAreThoseFour) {
@@ -542,17 +550,31 @@ TEST_F(Upg18, AFieldCropTakesTheStandardCropValidOnTheFirstDayOfItsHarvestYear) 
 }
 
 TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {
-    Event(1, 1, "ABCDEFGHIJK");
-    Event(2, 4, "ABCDEFGHIJ");
-    Event(3, 4, std::string(30, 'x'));
-    Event(4, 3, "ABC");
+    // A delivery's flags go in front of its first nine characters; from the fourteenth on the
+    // text stays where it was.
+    const struct {
+        int32_t type;
+        const char* text;
+        const char* marked;
+    } cases[] = {{1, "ABCDEFGHIJK", "A N BCDEFGHIJK"},
+                 {4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "N N ABCDEFGHINOPQRSTUVWXYZ0123"},
+                 {4, "ABCDEFGHIJKLMN", "N N ABCDEFGHIN"},
+                 {4, "ABCDEFGHIJKLM", "N N ABCDEFGHI"},
+                 {4, "ABCDEFGHI", "N N ABCDEFGHI"},
+                 {4, "ABC", "N N ABC"},
+                 {3, "ABC", "ABC"}};
+    int32_t id = 0;
+    for (const auto& c : cases)
+        Event(++id, c.type, c.text);
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
-    EXPECT_EQ(
-        Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID"),
-        (std::vector<std::string>{"A N BCDEFGHIJK", "N N ABCDEFGHIJ", "N N " + std::string(26, 'x'), "ABC"}));
+    const std::vector<std::string> texts =
+        Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID");
+    ASSERT_EQ(texts.size(), std::size(cases));
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i], cases[i].marked) << cases[i].text;
 }
 
 TEST_F(Upg18, TheNormDatabaseGetsItsDirectorateNumbersAndVersion9) {

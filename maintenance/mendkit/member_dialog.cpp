@@ -87,6 +87,14 @@ TKvModalPopupDialog1::TKvModalPopupDialog1(QWidget* owner, TRydop& rydop)
 }
 
 void TKvModalPopupDialog1::btnOKClick() {
+    // The window answers while a repair runs: no second one starts meanwhile.
+    if (!btnOK->isEnabled())
+        return;
+    struct TEnabledAgain {
+        TKvButton* button;
+        ~TEnabledAgain() { button->setEnabled(true); }
+    } const enabledAgain{btnOK};
+    btnOK->setEnabled(false);
     const std::string member = KvInteger1->text().trimmed().toStdString();
     if (rydop_.OpenRydop(member)) {
         TRydOp progress(this, rydop_);

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "datalayer/general/program_switches.h"
+#include "datalayer/odbc/connect_string.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_label.h"
@@ -77,18 +78,37 @@ protected:
                                     const std::function<void(TRydOp&)>& whileShown = {}) {
         std::vector<std::string> lines;
         kvtest::WhenShown("TRydOp", [&](QWidget* window) {
-            auto& progress = *static_cast<TRydOp*>(window);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return progress.CloseButton()->isEnabled(); }, 20000));
-            for (int i = 0; i < progress.List()->count(); ++i)
-                lines.push_back(progress.List()->item(i)->text().toStdString());
-            if (whileShown)
-                whileShown(progress);
-            QTest::mouseClick(progress.CloseButton(), Qt::LeftButton);
+            WhenFinished(*static_cast<TRydOp*>(window), [&](TRydOp& progress) {
+                lines = ListedLines(progress);
+                if (whileShown)
+                    whileShown(progress);
+                QTest::mouseClick(progress.CloseButton(), Qt::LeftButton);
+            });
         });
         dialog.MemberEdit()->setFocus();
         dialog.MemberEdit()->selectAll();
         QTest::keyClicks(dialog.MemberEdit(), member);
         QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        return lines;
+    }
+
+    // Runs then once the repair is over. The window answers its events while the repair runs, so
+    // it may be shown in the middle of it: nothing may wait for the end in here.
+    static void WhenFinished(TRydOp& progress, std::function<void(TRydOp&)> then) {
+        auto* timer = new QTimer(&progress);
+        QObject::connect(timer, &QTimer::timeout, &progress, [timer, &progress, then] {
+            if (!progress.Finished())
+                return;
+            timer->stop();
+            then(progress);
+        });
+        timer->start(10);
+    }
+
+    static std::vector<std::string> ListedLines(const TRydOp& progress) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < progress.List()->count(); ++i)
+            lines.push_back(progress.List()->item(i)->text().toStdString());
         return lines;
     }
 
@@ -140,23 +160,45 @@ TEST_F(MendkitTest, RepairsAMemberAndStaysOpenForTheNext) {
     });
 }
 
-TEST_F(MendkitTest, ACopyBackKilledInAnEarlierRunLeavesNothingAfterTheNext) {
-    // What a kill in the middle of the copy back leaves: a full-size temporary file of a process
-    // that is gone.
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const std::filesystem::path leftover =
-        MemberFile().parent_path() / (".markdb.mdb." + std::to_string(gone) + "-2.tmp");
-    std::filesystem::copy_file(MemberFile(), leftover);
-    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+// The member's number stored with a trailing blank by another program: the orphan of 2003 goes,
+// its sound twin of 2004 on the same crop and day stays, in the member's own file.
+TEST_F(MendkitTest, ARepairDeletesTheOrphanAndKeepsItsTwinWithThePaddedKey) {
+    Plant(M_N_DELING, test::NDistributionRow(2, 2003, test::D(2004, 3, 15)));
+    Execute("update M_N_DELING set NDL_EJENDOM_ID = '1234 ' where NDL_HOSTAAR = 2003");
+    Plant(M_N_DELING, test::NDistributionRow(2, 2004, test::D(2004, 3, 15)));
     RunMendkit([&](TKvModalPopupDialog1& dialog) {
-        EXPECT_THAT(Repair(dialog, "1234"), ::testing::Contains("Afgrøde slettet i 2004."));
+        EXPECT_THAT(Repair(dialog, "1234"),
+                    ElementsAre("NDeling slettet i 2003. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+                                "1 fejl fundet i databasen"));
         QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
     });
-    EXPECT_FALSE(std::filesystem::exists(leftover));
-    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
+    EXPECT_THAT(Rows("select NDL_HOSTAAR, '[' || NDL_EJENDOM_ID || ']', NDL_DATO from M_N_DELING"),
+                ElementsAre("2004|[1234]|2004-03-15"));
+}
+
+// Whether or not the next run has anything to copy back.
+TEST_F(MendkitTest, ACopyBackKilledInAnEarlierRunLeavesNothingAfterTheNext) {
+    for (const bool faulty : {true, false}) {
+        SCOPED_TRACE(faulty ? "a fault to repair" : "nothing to repair");
+        // What a kill in the middle of the copy back leaves: a full-size temporary file of a
+        // process that is gone.
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        const std::filesystem::path leftover =
+            MemberFile().parent_path() / (".markdb.mdb." + std::to_string(gone) + "-2.tmp");
+        std::filesystem::copy_file(MemberFile(), leftover);
+        if (faulty)
+            Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+        RunMendkit([&](TKvModalPopupDialog1& dialog) {
+            EXPECT_THAT(Repair(dialog, "1234"), ::testing::Contains(faulty ? "Afgrøde slettet i 2004."
+                                                                          : "0 fejl fundet i databasen"));
+            QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+        });
+        EXPECT_FALSE(std::filesystem::exists(leftover));
+        EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
+    }
 }
 
 TEST_F(MendkitTest, ARunThatIsRolledBackSaysTheDatabaseIsUnchanged) {
@@ -198,6 +240,88 @@ TEST_F(MendkitTest, ARunThatIsRolledBackSaysTheDatabaseIsUnchanged) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_THAT(boxes.front(), ::testing::HasSubstr("låst af test"));
     EXPECT_EQ(Bytes(MemberFile()), before);
+}
+
+// A big repair: the window answers while it runs, and "Afbryd" pressed in the middle of it stops
+// it with nothing changed.
+TEST_F(MendkitTest, AfbrydStopsARunningRepairAndNothingIsChanged) {
+    PlantOrphanCrops(12);
+    const std::string before = Bytes(MemberFile());
+    std::vector<std::string> lines;
+    std::string heading;
+    bool pressedWhileRunning = false;
+    // The user presses "Afbryd" as soon as the running window lets him.
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TRydOp*>(window);
+                progress != nullptr && progress->isVisible() && progress->AbortButton()->isEnabled()) {
+                press.stop();
+                pressedWhileRunning = !progress->Finished() && !progress->CloseButton()->isEnabled();
+                QTest::mouseClick(progress->AbortButton(), Qt::LeftButton);
+            }
+    });
+    press.start(5);
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        kvtest::WhenShown("TRydOp", [&](QWidget* window) {
+            WhenFinished(*static_cast<TRydOp*>(window), [&](TRydOp& progress) {
+                lines = ListedLines(progress);
+                heading = progress.Heading()->Caption().toStdString();
+                EXPECT_FALSE(progress.AbortButton()->isEnabled());
+                QTest::mouseClick(progress.CloseButton(), Qt::LeftButton);
+            });
+        });
+        QTest::keyClicks(dialog.MemberEdit(), "1234");
+        QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(pressedWhileRunning);
+    EXPECT_EQ(heading, "Databasen er uændret: rettelserne nedenfor blev ikke udført.");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Afbrudt af brugeren.");
+    EXPECT_EQ(lines.back(), "Rettelsen blev afbrudt, og databasen er ikke ændret.");
+    EXPECT_LT(lines.size(), 4096u) << "stopped before the end";
+    EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("4099"));
+}
+
+// While the repair runs the window answers, but only "Afbryd" acts: Escape, a close, "Luk" and a
+// second "Reparér" neither end the window nor start another repair, and the repair goes on to its end.
+TEST_F(MendkitTest, WhileARepairRunsNothingButAfbrydActs) {
+    PlantOrphanCrops(12);
+    std::vector<std::string> lines;
+    bool tried = false;
+    bool stayed = false;
+    int windows = 0;
+    QTimer meddle;
+    TKvModalPopupDialog1* member = nullptr;
+    QObject::connect(&meddle, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TRydOp*>(window);
+                progress != nullptr && progress->isVisible() && progress->AbortButton()->isEnabled()) {
+                meddle.stop();
+                QTest::keyClick(progress, Qt::Key_Escape);
+                progress->close();
+                QTest::mouseClick(progress->CloseButton(), Qt::LeftButton);
+                member->btnOKClick();
+                tried = true;
+                stayed = progress->isVisible() && !progress->Finished();
+                for (QWidget* other : QApplication::topLevelWidgets())
+                    windows += qobject_cast<TRydOp*>(other) != nullptr && other->isVisible() ? 1 : 0;
+            }
+    });
+    meddle.start(5);
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        member = &dialog;
+        lines = Repair(dialog, "1234");
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(windows, 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "4096 fejl fundet i databasen");
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("3"));
 }
 
 TEST_F(MendkitTest, TheProgressDialogCannotCloseBeforeTheRunEnds) {
@@ -278,31 +402,58 @@ TEST_F(MendkitTest, AMemberWithoutDatabaseIsToldAndNothingIsCopied) {
     EXPECT_FALSE(std::filesystem::exists(WorkingFile()));
 }
 
+// A member's file that is no field database is refused with its reason before anything is
+// copied; a data source that cannot be opened shows the driver's diagnostics first.
 TEST_F(MendkitTest, AnUnopenableDataSourceIsAnErrorAndEndsTheProgramWithACode) {
-    std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
-    const std::string before = Bytes(MemberFile());
-    // The data layer's box with the driver's diagnostics, then the program's error box.
-    std::vector<std::string> boxes;
-    std::function<void()> answerBoxes = [&] {
-        kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
-            auto* box = static_cast<TKvMessageBox*>(window);
-            boxes.push_back(box->windowTitle().toStdString() + " | " + box->txtCnt->Caption().toStdString());
-            box->OkBut->click();
-            if (boxes.size() < 2)
-                answerBoxes();
-        });
+    const std::string sound = Bytes(MemberFile());
+    const std::string refused = "Fejl: | Kunne ikke åbne ODBC-forbindelsen markdb: " + MemberFile().string();
+    const struct {
+        const char* what;
+        std::string file;               // the member's file
+        bool dataSourceNowhere;         // the data source names a folder that does not exist
+        std::vector<std::string> boxes; // each the start of a box's caption and text
+    } cases[] = {
+        {"a text file", "ikke en database\r\n", false, {refused + " er ikke en database."}},
+        {"one byte", "S", false, {refused + " er ikke en database."}},
+        {"a data source that cannot be opened",
+         sound,
+         true,
+         {"Fejl | ODBC RETCODE: SQL_ERROR", "Fejl: | Kunne ikke åbne ODBC-forbindelsen markdb."}},
     };
-    RunMendkit(
-        [&](TKvModalPopupDialog1& dialog) {
-            answerBoxes();
-            QTest::keyClicks(dialog.MemberEdit(), "1234");
-            QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
-        },
-        1);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_THAT(boxes[0], ::testing::HasSubstr("er ikke en database"));
-    EXPECT_EQ(boxes[1], "Fejl: | Kunne ikke åbne ODBC-forbindelsen markdb.");
-    EXPECT_EQ(Bytes(MemberFile()), before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << c.file;
+        std::filesystem::remove(WorkingFile());
+        if (c.dataSourceNowhere)
+            WriteConfig(SQLiteConnectString(root_ / "nowhere" / "markdb.mdb"));
+        const std::string before = Bytes(MemberFile());
+        std::vector<std::string> boxes;
+        std::function<void()> answerBoxes = [&] {
+            kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
+                auto* box = static_cast<TKvMessageBox*>(window);
+                boxes.push_back(box->windowTitle().toStdString() + " | " +
+                                box->txtCnt->Caption().toStdString());
+                box->OkBut->click();
+                if (boxes.size() < c.boxes.size())
+                    answerBoxes();
+            });
+        };
+        RunMendkit(
+            [&](TKvModalPopupDialog1& dialog) {
+                answerBoxes();
+                QTest::keyClicks(dialog.MemberEdit(), "1234");
+                QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+            },
+            1);
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i].substr(0, c.boxes[i].size()), c.boxes[i]);
+        EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
+        if (!c.dataSourceNowhere) {
+            EXPECT_FALSE(std::filesystem::exists(WorkingFile())) << "copied";
+        }
+        WriteConfig();
+    }
 }
 
 TEST_F(MendkitTest, WithDashHF1PutsTheHelpContextOnTheClipboard) {
@@ -338,14 +489,26 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
     const auto checkBox = [&](const WindowCheck& check) { checkBoxes({check}); };
     // A box that is answered without a check.
     const WindowCheck pass = [](QWidget*) {};
-    // A member database that cannot be opened: the data layer's box with the driver's diagnostics,
-    // then the program's error box, which ends the program. The database is put back afterwards.
+    // A data source that cannot be opened: the data layer's box with the driver's diagnostics,
+    // then the program's error box, which ends the program. A member's file that is no database:
+    // the error box with the reason. Both are put back afterwards.
     const auto checkUnopenable = [&](const WindowCheck& diagnostics, const WindowCheck& error) {
+        WriteConfig(SQLiteConnectString(root_ / "nowhere" / "markdb.mdb"));
+        RunMendkit(
+            [&](TKvModalPopupDialog1& dialog) {
+                checkBoxes({diagnostics, error});
+                QTest::keyClicks(dialog.MemberEdit(), "1234");
+                QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+            },
+            1);
+        WriteConfig();
+    };
+    const auto checkNoDatabase = [&](const WindowCheck& error) {
         const std::string bytes = Bytes(MemberFile());
         std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
         RunMendkit(
             [&](TKvModalPopupDialog1& dialog) {
-                checkBoxes({diagnostics, error});
+                checkBox(error);
                 QTest::keyClicks(dialog.MemberEdit(), "1234");
                 QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
             },
@@ -423,6 +586,7 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
          [&](const WindowCheck& check) { checkUnopenable(check, pass); }},
         {"mendkit_window_database_error.png",
          [&](const WindowCheck& check) { checkUnopenable(pass, check); }},
+        {"mendkit_window_no_database.png", checkNoDatabase},
     };
     kvtest::CheckEachWindow(cases, std::string(KV_MENDKIT_RENDER_DIR) + "/windows");
 }

@@ -1,6 +1,8 @@
 // The progress dialog of a repair.
 #include "maintenance/mendkit/progress_dialog.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 #include "framework/controls/kv_button.h"
@@ -17,7 +19,6 @@ constexpr int ButtonWidth = 86;
 constexpr int ButtonHeight = 25;
 // The list ends this far above the buttons.
 constexpr int ListGap = 16;
-constexpr int RepaintInterval = 100; // ms
 
 } // namespace
 
@@ -51,36 +52,59 @@ TRydOp::TRydOp(QWidget* owner, TRydop& rydop) : TKvModalPopupDialog(owner), rydo
     KvButton2->SetCaption(QStringLiteral("&Hjælp"));
     KvButton2->setEnabled(false);
     KvButton2->setVisible(true);
+    KvButton3 = new TKvButton(this);
+    KvButton3->setObjectName("KvButton3");
+    KvButton3->SetCaption(QStringLiteral("&Afbryd"));
+    KvButton3->setEnabled(false);
+    KvButton3->setVisible(true);
+    KvButton3->OnClick = [this](QObject*) {
+        abortPressed_ = true;
+        KvButton3->setEnabled(false);
+    };
     AdjustLayout();
-    previousSink_ = std::exchange(rydop_.Hooks().ReportRydopLine,
-                                  [this](const std::string& text) { AddLine(QString::fromStdString(text)); });
+    previousHooks_ = rydop_.Hooks();
+    rydop_.Hooks().ReportRydopLine = [this](const std::string& text) { AddLine(QString::fromStdString(text)); };
+    rydop_.Hooks().KeepRunning = [this] { return KeepRunning(); };
 }
 
 TRydOp::~TRydOp() {
-    rydop_.Hooks().ReportRydopLine = std::move(previousSink_);
+    rydop_.Hooks() = std::move(previousHooks_);
 }
 
 void TRydOp::AddLine(const QString& text) {
-    KvListBox1->AddItem(text, lineCounter_++);
-    // A damaged database gives thousands of lines: the list is painted a few times a second, not
-    // once a line, and without running other events in the middle of the tidy-up.
-    if (!shownLately_.isValid() || shownLately_.elapsed() >= RepaintInterval) {
-        ShowLatestLine();
-        shownLately_.start();
-    }
+    // A damaged database gives thousands of lines: they join the list as the run asks, a few
+    // times a second, not once a line.
+    if (pendingLines_.isEmpty())
+        firstPendingLine_ = lineCounter_;
+    pendingLines_ << text;
+    ++lineCounter_;
 }
 
 void TRydOp::ShowLatestLine() {
+    KvListBox1->AddItems(pendingLines_, firstPendingLine_);
+    pendingLines_.clear();
     KvListBox1->scrollToBottom();
-    KvListBox1->repaint();
+}
+
+bool TRydOp::KeepRunning() {
+    ShowLatestLine();
+    // Paints, and answers what the user did; "Luk" and the close are refused until the end, and
+    // the run is started only once, so nothing here starts or ends it but "Afbryd".
+    QCoreApplication::processEvents();
+    return !abortPressed_;
 }
 
 void TRydOp::Activated(bool active, bool first) {
     TKvModalPopupDialog::Activated(active, first);
-    if (!first)
+    // A box in the middle of the run deactivates and activates the dialog again as a first time.
+    if (!active || !first || started_)
         return;
+    started_ = true;
     lineCounter_ = 0;
-    if (!rydop_.RunRydop()) {
+    KvButton3->setEnabled(true);
+    const bool done = rydop_.RunRydop();
+    KvButton3->setEnabled(false);
+    if (!done) {
         // Rolled back: the lines shown so far were never carried out.
         KvLabel1->SetCaption(QStringLiteral("Databasen er uændret: rettelserne nedenfor blev ikke udført."));
         AddLine(QStringLiteral("Rettelsen blev afbrudt, og databasen er ikke ændret."));
@@ -95,6 +119,7 @@ void TRydOp::AdjustLayout() {
     const int buttonTop = height() - Margin - ButtonHeight;
     KvButton2->setGeometry(width() - Margin - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
     KvButton1->setGeometry(KvButton2->x() - Margin - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
+    KvButton3->setGeometry(KvButton1->x() - Margin - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
     KvListBox1->setGeometry(KvListBox1->x(), KvListBox1->y(), KvButton2->geometry().right() + 1 - KvListBox1->x(),
                             buttonTop - ListGap - KvListBox1->y());
     KvLabel1->setGeometry(KvLabel1->x(), KvLabel1->y(), KvListBox1->width(), KvLabel1->height());

@@ -37,8 +37,10 @@ TKvMenuItem* Item(QMenu* menu, const char* name, const char* caption) {
 }
 
 TRydopHooks FrameworkBoxes() {
-    return {nullptr, [](const std::string& text) { KvInformation(text); },
-            [](const std::string& text) { KvError(text); }};
+    TRydopHooks hooks;
+    hooks.Information = [](const std::string& text) { KvInformation(text); };
+    hooks.Error = [](const std::string& text) { KvError(text); };
+    return hooks;
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "framework/core/property_files.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
+#include "maintenance/tidyup/field_database_file.h"
 #include "maintenance/tidyup/tidy_buffers.h"
+#include "maintenance/tidyup/tidy_pace.h"
 #include "maintenance/tidyup/tidy_report.h"
 #include "maintenance/tidyup/tidy_steps.h"
 #include "maintenance/tidyup/working_copy_lock.h"
@@ -57,6 +59,8 @@ bool TRydop::Refuse(const std::string& text, bool asError) const {
 }
 
 bool TRydop::OpenRydop(const std::string& member) {
+    if (running_)
+        return false;
     connection_.reset();
     openedFor_.reset();
     corrected_ = false;
@@ -66,17 +70,23 @@ bool TRydop::OpenRydop(const std::string& member) {
         return Refuse(Format(Translate("¤0 Ugyldigt medlemsnummer: '%0:s'"), {member}), true);
     if (!FileExistsEjd(member, SubDir, FileName))
         return Refuse(Format(Translate("¤0 Medlemsnr. %0:s findes ikke"), {member}), false);
-    // Found before anything is tidied: a repair that cannot be copied back would be lost.
     const std::filesystem::path memberFile = MemberFile(member);
+    // What a copy back killed earlier left goes, whether or not this run writes the file.
+    RemoveAbandonedReplacements(memberFile);
+    // Found before anything is tidied: a repair that cannot be copied back would be lost.
     if (IsReadOnlyFile(memberFile))
         return Refuse(Format(Translate("¤0 Databasen %0:s er skrivebeskyttet og kan ikke repareres."),
                              {memberFile.string()}),
                       true);
-    // An empty file would open as an empty database: it is no field database at all.
-    std::error_code sizeError;
+    // A file of another kind would open as an empty database, or fail in the middle of the
+    // checks: it is refused with its reason before anything is copied.
+    if (const std::optional<std::string> fault = FieldDatabaseFault(memberFile))
+        KvSysError(Translate(CannotConnect) + ": " + *fault);
     // A program that has the working copy open would go on with the old one after the copy.
-    if (std::filesystem::file_size(memberFile, sizeError) == 0 || WorkingCopyInUse(WorkingFile()))
-        KvSysError(Translate(CannotConnect));
+    if (WorkingCopyInUse(WorkingFile()))
+        KvSysError(Translate(CannotConnect) + ": " +
+                   Format(Translate("¤0 arbejdskopien %0:s er i brug af et andet program"),
+                          {WorkingFile().string()}));
     if (!CopyEjdToArbejd(member, SubDir, FileName))
         return Refuse(Format(Translate("¤0 Databasen %0:s kunne ikke kopieres til arbejdsmappen %1:s."),
                              {memberFile.string(), WorkingFile().parent_path().string()}),
@@ -98,7 +108,8 @@ bool TRydop::CheckAdministration() {
     administration.ReadODBC("", 1);
     if (administration.RecCount() != 1)
         return Refuse(Translate("¤0 Databasen kan ikke repareres med dette værktøj."), true);
-    const int32_t version = RowOf<gen6::TRec_M_ADMEJDDATA>(administration, 1).AED_STRUKTUR_VERS;
+    const int32_t version =
+        static_cast<const gen6::TRec_M_ADMEJDDATA*>(administration.GetRecPtr(1))->AED_STRUKTUR_VERS;
     if (version == RydopStructureVersion)
         return true;
     return Refuse(Translate("¤0 Databasen kan ikke håndteres med denne version af reparationsværktøjet. ") +
@@ -108,10 +119,17 @@ bool TRydop::CheckAdministration() {
 }
 
 bool TRydop::RunRydop() {
+    if (running_)
+        return false;
     errorTotal_ = 0;
     corrected_ = false;
     if (!connection_ || !openedFor_)
         return false;
+    running_ = true;
+    struct TRunEnds {
+        bool& running;
+        ~TRunEnds() { running = false; }
+    } const runEnds{running_};
     const TTidyReport report(hooks_.ReportRydopLine);
     try {
         // All or nothing: a step that fails leaves the working copy as it was, and nothing of it
@@ -121,8 +139,11 @@ bool TRydop::RunRydop() {
             throw EKvFatalErr(Translate("¤0 Databasen kan ikke rettes i én transaktion."));
         int32_t total = 0;
         {
-            TTidyBuffers buffers(&connection_, layer_);
-            total = RunTidySteps(buffers, report);
+            TTidyPace pace(hooks_.KeepRunning);
+            TTidyBuffers buffers(&connection_, layer_, pace);
+            total = RunTidySteps(buffers, report, pace);
+            // What is committed is exactly what the report names.
+            buffers.CheckCounts();
         }
         if (!transaction.Commit())
             throw EKvFatalErr(Translate("¤0 Rettelserne kunne ikke gemmes i databasen."));
@@ -137,6 +158,8 @@ bool TRydop::RunRydop() {
 }
 
 bool TRydop::CloseRydop(const std::string& member) {
+    if (running_)
+        return false;
     // Every connection is closed before the file is copied.
     connection_.reset();
     // A database without corrections is not written back: it would come back unchanged.

@@ -26,6 +26,9 @@ public:
     TRydop(const TRydop&) = delete;
     TRydop& operator=(const TRydop&) = delete;
 
+    // While RunRydop runs (its hooks may let the program's window answer), OpenRydop answers
+    // false and CloseRydop and a second RunRydop do nothing: the run goes on with its copy.
+    //
     // Makes the working copy and checks it: true when the tidy-up may run. A member number that
     // would leave the properties' folder, a missing or read-only database, more or fewer than
     // one administration row and another structure version answer false after their box. A
@@ -56,6 +59,7 @@ private:
     // The member whose working copy OpenRydop made and RunRydop tidied with corrections.
     std::optional<std::string> openedFor_;
     bool corrected_ = false;
+    bool running_ = false;
     int32_t errorTotal_ = 0;
 };
 

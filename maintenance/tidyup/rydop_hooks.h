@@ -14,6 +14,9 @@ struct TRydopHooks {
     std::function<void(const std::string& text)> Information;
     // An error box (KvError).
     std::function<void(const std::string& text)> Error;
+    // Called every few hundredths of a second while RunRydop works, so that a window can paint
+    // and answer; false stops the run, which then changes nothing. Empty: the run goes on.
+    std::function<bool()> KeepRunning;
 };
 
 } // namespace kv

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
@@ -50,7 +52,8 @@ protected:
     TODBCLayer layer;
     TRydop rydop{TRydopHooks{[this](const std::string& t) { lines.push_back(t); },
                              [this](const std::string& t) { infos.push_back(t); },
-                             [this](const std::string& t) { errors.push_back(t); }},
+                             [this](const std::string& t) { errors.push_back(t); },
+                             {}},
                  layer, TODBCLogin{}};
 };
 
@@ -91,6 +94,105 @@ TEST_F(RydopTest, AnOrphanWhoseKeyTextEndsInABlankIsDeletedToo) {
     EXPECT_THAT(report, Contains("Ialt: 1 afgrøde slettet"));
     EXPECT_EQ(report.back(), "1 fejl fundet i databasen");
     EXPECT_THAT(Rows("select MAF_ID from M_MARKAFGR order by MAF_ID"), ElementsAre("1", "2", "3"));
+}
+
+// The tests of rows whose keys read alike, on the layer's own SQLite connection and through
+// unixODBC and the SQLite3 driver, which fetches every value as text.
+class RydopTwinKeyTest : public RydopTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        RydopTest::SetUp();
+        const bool throughOdbc = GetParam();
+        layer.SQLiteThroughODBC = [throughOdbc] { return throughOdbc; };
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Connections, RydopTwinKeyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "ThroughOdbc" : "Direct";
+                         });
+
+// Rows whose keys read alike: another program stored a key text with a trailing blank, or two rows
+// share their key outright. Only the row the report names goes, whatever is beside it.
+TEST_P(RydopTwinKeyTest, ADeleteTakesExactlyTheRowItReportsBesideATwinKey) {
+    // The member's number with a trailing blank in the rows that where selects.
+    const auto pad = [this](const std::string& table, const std::string& column, const std::string& where) {
+        Execute("update " + table + " set " + column + " = '1234 ' where " + where);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::vector<std::string> report;
+        const char* query;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"a padded nitrogen distribution of 2003 beside a sound one of 2004 on the same crop and day",
+         [&] {
+             Plant(M_N_DELING, test::NDistributionRow(2, 2003, test::D(2004, 3, 15)));
+             pad("M_N_DELING", "NDL_EJENDOM_ID", "NDL_HOSTAAR = 2003");
+             Plant(M_N_DELING, test::NDistributionRow(2, 2004, test::D(2004, 3, 15)));
+         },
+         {"NDeling slettet i 2003. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+          "1 fejl fundet i databasen"},
+         "select NDL_HOSTAAR, '[' || NDL_EJENDOM_ID || ']' from M_N_DELING",
+         {"2004|[1234]"}},
+        {"a padded nitrogen distribution alone",
+         [&] {
+             Plant(M_N_DELING, test::NDistributionRow(2, 2003, test::D(2004, 3, 15)));
+             pad("M_N_DELING", "NDL_EJENDOM_ID", "NDL_HOSTAAR = 2003");
+         },
+         {"NDeling slettet i 2003. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+          "1 fejl fundet i databasen"},
+         "select count(*) from M_N_DELING",
+         {"0"}},
+        {"a padded orphan crop 9 beside a sound crop 9",
+         [&] {
+             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+             pad("M_MARKAFGR", "MAF_EJENDOM_ID", "MAF_ID = 9");
+             Plant(M_MARKAFGR, test::CropRow(9, 1, 2004));
+         },
+         {"Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"},
+         "select MAF_DELMARK_ID, '[' || MAF_EJENDOM_ID || ']' from M_MARKAFGR where MAF_ID = 9",
+         {"1|[1234]"}},
+        {"an orphan crop 9 beside a padded sound crop 9",
+         [&] {
+             Plant(M_MARKAFGR, test::CropRow(9, 1, 2004));
+             pad("M_MARKAFGR", "MAF_EJENDOM_ID", "MAF_ID = 9");
+             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+         },
+         {"Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"},
+         "select MAF_DELMARK_ID, '[' || MAF_EJENDOM_ID || ']' from M_MARKAFGR where MAF_ID = 9",
+         {"1|[1234 ]"}},
+        {"an orphan crop 9 beside a sound crop 9 of the very same key",
+         [&] {
+             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+             Plant(M_MARKAFGR, test::CropRow(9, 1, 2004));
+         },
+         {"Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"},
+         "select MAF_DELMARK_ID, '[' || MAF_EJENDOM_ID || ']' from M_MARKAFGR where MAF_ID = 9",
+         {"1|[1234]"}},
+    };
+    const std::string fresh = Bytes(MemberFile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << fresh;
+        c.plant();
+        EXPECT_THAT(Tidy(), ::testing::ElementsAreArray(c.report));
+        EXPECT_THAT(Rows(c.query), ::testing::ElementsAreArray(c.left));
+        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    }
+}
+
+// A padded consumption renumbered in its package leaves its sound twin in another package as it was.
+TEST_P(RydopTwinKeyTest, ARenumberedRowChangesOnlyItselfBesideATwinKey) {
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 2, 2, 2004, 7));
+    Execute("update M_MARKFORBRUG set MFB_EJENDOM_ID = '1234 ' where MFB_ID = 8");
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 3, 0, 2004, 2));
+    EXPECT_THAT(Tidy(), ElementsAre("Ialt: 1 forbrugsløbenummer justeret", "1 fejl fundet i databasen"));
+    EXPECT_THAT(
+        Rows("select MFB_FORBRUGSPAKKE_ID, MFB_LOBENR, '[' || MFB_EJENDOM_ID || ']' from M_MARKFORBRUG "
+             "where MFB_ID = 8 order by MFB_FORBRUGSPAKKE_ID"),
+        ElementsAre("2|3|[1234 ]", "3|2|[1234]"));
 }
 
 TEST_F(RydopTest, ConsumptionsOfAPackageAreNumberedByNumberThenId) {
@@ -142,7 +244,7 @@ TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
     Execute("delete from M_MARKFORBRUG where MFB_ID = 4");
     EXPECT_THAT(Tidy(),
                 ElementsAre("Emne slettet i 2004. Forbrugstype: Ejendomsarbejde.", "Ialt: 1 emne slettet.",
-                            "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
+                            "Behandling slettet i 2004. Dato: 02-05-2004.",
                             "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
     EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2"));
 }
@@ -163,7 +265,9 @@ TEST_F(RydopTest, AManureConsumptionWhoseReferenceIsNoNumberIsDeleted) {
 TEST_F(RydopTest, EveryOrphanKindIsReportedInStepOrder) {
     // A treatment of a crop that is gone, with its package, a problem and a consumption with
     // its field application; a nitrogen distribution and a registration of a missing crop.
-    Plant(M_BEHANDLING, test::TreatmentRow(8, 50, 2004));
+    auto treatment = test::TreatmentRow(8, 50, 2004);
+    test::SetText(treatment.BHD_KOMMENTAR, "Ukrudt \"sent\" på Ø-marken");
+    Plant(M_BEHANDLING, treatment);
     Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 50, 2004, 25, 1));
     auto consumption = test::ConsumptionRow(8, 8, 50, 2004, 1);
     test::SetText(consumption.MFB_KOMMENTAR, "Gødning på Ærø");
@@ -178,7 +282,7 @@ TEST_F(RydopTest, EveryOrphanKindIsReportedInStepOrder) {
     EXPECT_THAT(Tidy(), ElementsAre("NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
                                     "Afgrøderegistrering slettet i 2004. Registreringsdato: 01-06-2004.",
                                     "Ialt: 1 afgrøderegistrering slettet",
-                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
+                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: Ukrudt \"sent\" på Ø-marken.",
                                     "Ialt: 1 behandling slettet", "Emne slettet i 2004. Forbrugstype: Gødskning.",
                                     "Ialt: 1 emne slettet", "Problem slettet i 2004.", "Ialt: 1 problem slettet",
                                     "Forbrug slettet i 2004. Kommentar: Gødning på Ærø.", "Ialt: 1 forbrug slettet",
@@ -221,38 +325,38 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 1, 2004, 25, 1));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2004, 1));
          },
-         {"Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .", "Ialt: 1 behandling slettet",
+         {"Behandling slettet i 2004. Dato: 02-05-2004.", "Ialt: 1 behandling slettet",
           "Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
+          "Forbrug slettet i 2004.", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
         {"a package of treatment 1, with its consumption",
          [&] {
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 1, 2, 2004, 25, 1));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 2, 2004, 1));
          },
          {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
+          "Forbrug slettet i 2004.", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
         {"a problem of package 1",
          [&] { Plant(M_PROBLEM, test::ProblemRow(1, 2, 2004)); },
          {"Problem slettet i 2004.", "Ialt: 1 problem slettet", "1 fejl fundet i databasen"}},
         {"a consumption of package 1",
          [&] { Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 1, 2, 2004, 2)); },
-         {"Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
+         {"Forbrug slettet i 2004.", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
         {"a package whose consumption is of 2003",
          [&] {
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 2, 2, 2004, 25, 2));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2003, 1));
          },
          {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet.",
-          "Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
+          "Forbrug slettet i 2003.", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
         {"a treatment whose package is of 2003",
          [&] {
              Plant(M_BEHANDLING, test::TreatmentRow(8, 2, 2004));
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 1, 2003, 25, 1));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2003, 1));
          },
-         {"Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .", "Ialt: 1 behandling slettet",
+         {"Behandling slettet i 2004. Dato: 02-05-2004.", "Ialt: 1 behandling slettet",
           "Emne slettet i 2003. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
+          "Forbrug slettet i 2003.", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
         // Last: the manure package and its consumption of 2004 stay.
         {"a consumption of 2003 under a manure package of 2004",
          [&] {
@@ -260,7 +364,7 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
              Plant(M_MARKFORBRUG, manureConsumption(31, 2, 2004, "1"));
              Plant(M_MARKFORBRUG, manureConsumption(30, 1, 2003, "1a"));
          },
-         {"Forbrug slettet i 2003. Kommentar: .", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
+         {"Forbrug slettet i 2003.", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,6 +464,82 @@ TEST_F(RydopTest, AStepThatFailsRollsEverythingBackAndCopiesNothing) {
     EXPECT_EQ(count.ColumnInt64(0), 1);
 }
 
+// A delete that takes more rows with it than the one it names, in its own table or another, is
+// found before the commit: nothing is changed.
+TEST_F(RydopTest, ADeleteThatTakesOtherRowsWithItRollsEverythingBack) {
+    const struct {
+        const char* what;
+        const char* trigger;
+        const char* line;
+    } cases[] = {
+        {"its own table", "delete from M_MARKAFGR where MAF_ID = 3",
+         "Efter rettelsen har M_MARKAFGR 2 rækker, men der skulle være 3; intet er ændret"},
+        {"another table", "delete from M_N_DELING",
+         "Efter rettelsen har M_N_DELING 0 rækker, men der skulle være 1; intet er ændret"},
+    };
+    const std::string fresh = Bytes(MemberFile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << fresh;
+        Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+        Plant(M_N_DELING, test::NDistributionRow(2, 2004, test::D(2004, 3, 15)));
+        Execute(std::string("create trigger more after delete on M_MARKAFGR when old.MAF_ID = 9 begin ") +
+                c.trigger + "; end");
+        const std::string before = Bytes(MemberFile());
+        lines.clear();
+        ASSERT_TRUE(rydop.OpenRydop("1234"));
+        EXPECT_FALSE(rydop.RunRydop());
+        EXPECT_TRUE(rydop.CloseRydop("1234"));
+        EXPECT_THAT(lines, ElementsAre("Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", c.line));
+        EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
+    }
+}
+
+TEST_F(RydopTest, ARunStoppedByTheProgramChangesNothing) {
+    // 256 orphan crops, each line a millisecond: long enough for the run to ask whether to go on.
+    PlantOrphanCrops(8);
+    ASSERT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("259"));
+    const std::string before = Bytes(MemberFile());
+    int calls = 0;
+    rydop.Hooks().KeepRunning = [&] { return ++calls > 1; };
+    rydop.Hooks().ReportRydopLine = [&](const std::string& line) {
+        lines.push_back(line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(rydop.OpenRydop("1234"));
+    EXPECT_FALSE(rydop.RunRydop());
+    EXPECT_TRUE(rydop.CloseRydop("1234"));
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Afbrudt af brugeren.");
+    EXPECT_TRUE(Bytes(MemberFile()) == before) << "the member's file changed";
+}
+
+// The program's window answers while the run works; whatever it asks of the tidy-up meanwhile
+// leaves the run and its working copy alone.
+TEST_F(RydopTest, ARunningTidyUpIsNeitherReopenedNorClosedNorRunAgain) {
+    PlantOrphanCrops(8);
+    int calls = 0;
+    rydop.Hooks().KeepRunning = [&] {
+        if (++calls == 1) {
+            EXPECT_FALSE(rydop.OpenRydop("1234"));
+            EXPECT_FALSE(rydop.RunRydop());
+            EXPECT_FALSE(rydop.CloseRydop("1234"));
+        }
+        return true;
+    };
+    rydop.Hooks().ReportRydopLine = [&](const std::string& line) {
+        lines.push_back(line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(rydop.OpenRydop("1234"));
+    EXPECT_TRUE(rydop.RunRydop());
+    EXPECT_TRUE(rydop.CloseRydop("1234"));
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(lines.back(), "256 fejl fundet i databasen");
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR"), ElementsAre("3"));
+}
+
 TEST_F(RydopTest, AReadOnlyMemberFileIsRefusedByName) {
     Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
     const std::string before = Bytes(MemberFile());
@@ -373,14 +553,22 @@ TEST_F(RydopTest, AReadOnlyMemberFileIsRefusedByName) {
 }
 
 TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
-    enum Damage { LockedByAnotherConnection, NotADatabase, Empty, Truncated };
+    enum Damage { LockedByAnotherConnection, NotADatabase, Empty, OneByte, Truncated, AnotherKind };
+    const std::string member = MemberFile().string();
     const struct {
         const char* what;
         Damage damage;
-    } cases[] = {{"locked by another connection", LockedByAnotherConnection},
-                 {"not a database", NotADatabase},
-                 {"an empty file", Empty},
-                 {"cut after its first page", Truncated}};
+        std::string reason; // after "Kunne ikke åbne ODBC-forbindelsen markdb"
+    } cases[] = {
+        {"locked by another connection", LockedByAnotherConnection,
+         ": arbejdskopien " + WorkingFile().string() + " er i brug af et andet program"},
+        {"not a database", NotADatabase, ": " + member + " er ikke en database"},
+        {"an empty file", Empty, ": " + member + " er tom"},
+        {"one byte", OneByte, ": " + member + " er ikke en database"},
+        {"cut after its first page", Truncated, ": " + member + " er beskadiget"},
+        {"a database of another kind", AnotherKind,
+         ": " + member + " er ikke en markdatabase: tabellen M_ADMEJDDATA mangler"},
+    };
     const std::string sound = Bytes(MemberFile());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -399,8 +587,15 @@ TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
         case Empty:
             std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc);
             break;
+        case OneByte:
+            std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << 'S';
+            break;
         case Truncated:
             std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << sound.substr(0, 4096);
+            break;
+        case AnotherKind:
+            std::filesystem::remove(MemberFile());
+            SqliteDatabase(MemberFile(), SqliteOpenMode::Create, 1000).Exec("create table t (x integer)");
             break;
         }
         const std::string before = Bytes(MemberFile());
@@ -409,12 +604,16 @@ TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
             rydop.OpenRydop("1234");
             ADD_FAILURE() << "OpenRydop did not raise";
         } catch (const EKvFatalErr& e) {
-            EXPECT_STREQ(e.what(), "Kunne ikke åbne ODBC-forbindelsen markdb");
+            EXPECT_EQ(e.what(), "Kunne ikke åbne ODBC-forbindelsen markdb" + c.reason);
         }
         EXPECT_FALSE(rydop.RunRydop());
         EXPECT_TRUE(rydop.CloseRydop("1234"));
         EXPECT_EQ(Bytes(MemberFile()), before);
         EXPECT_TRUE(lines.empty());
+        // A file of another kind is refused before it is copied.
+        if (c.damage != LockedByAnotherConnection) {
+            EXPECT_FALSE(std::filesystem::exists(WorkingFile()));
+        }
     }
 }
 

@@ -6,18 +6,19 @@
 #include <map>
 #include <vector>
 
-#include "datalayer/buffers/db_buffer.h"
 #include "datalayer/general/missing_values.h"
-#include "maintenance/tidyup/orphan_rows.h"
-#include "maintenance/tidyup/tidy_buffers.h"
+#include "maintenance/tidyup/tidy_pace.h"
+#include "maintenance/tidyup/tidy_table.h"
 
 namespace kv {
 
 // The rows are grouped by their parent column; within a group they are ordered by sequence
 // number and then by id (a missing number last), and a row's new number is its place in that
-// order. Each row whose number changes is updated in the database. Answers how many changed.
+// order. Each row whose number changes gets it in its column sequenceColumn in the database.
+// Answers how many changed.
 template <class Rec>
-int32_t RenumberSequence(TDBBuffer& rows, int32_t Rec::*parent, int32_t Rec::*id, int32_t Rec::*sequence) {
+int32_t RenumberSequence(TTidyTable& rows, TTidyPace& pace, int32_t Rec::*parent, int32_t Rec::*id,
+                         int32_t Rec::*sequence, const char* sequenceColumn) {
     struct Entry {
         int32_t sequence;
         int32_t id;
@@ -28,23 +29,24 @@ int32_t RenumberSequence(TDBBuffer& rows, int32_t Rec::*parent, int32_t Rec::*id
     };
     const auto parentBefore = [](int32_t a, int32_t b) { return CompareInt(a, b) < 0; };
     std::map<int32_t, std::vector<Entry>, decltype(parentBefore)> groups(parentBefore);
-    for (int32_t i = 1; i <= rows.RecCount(); ++i) {
-        const Rec& rec = RowOf<Rec>(rows, i);
+    for (int32_t i = 1; i <= rows.Count(); ++i) {
+        pace.Tick();
+        const Rec& rec = rows.Row<Rec>(i);
         groups[rec.*parent].push_back({rec.*sequence, rec.*id});
     }
     for (auto& [key, entries] : groups)
         std::sort(entries.begin(), entries.end(), before);
 
     int32_t count = 0;
-    for (int32_t i = 1; i <= rows.RecCount(); ++i) {
-        Rec rec = RowOf<Rec>(rows, i);
+    for (int32_t i = 1; i <= rows.Count(); ++i) {
+        pace.Tick();
+        const Rec& rec = rows.Row<Rec>(i);
         const std::vector<Entry>& entries = groups.at(rec.*parent);
         const auto place = std::lower_bound(entries.begin(), entries.end(), Entry{rec.*sequence, rec.*id}, before);
         const auto number = static_cast<int32_t>(place - entries.begin()) + 1;
         if (number == rec.*sequence)
             continue;
-        rec.*sequence = number;
-        UpdateTidyRow(rows, &rec, i);
+        rows.SetInteger(i, sequenceColumn, number);
         ++count;
     }
     return count;

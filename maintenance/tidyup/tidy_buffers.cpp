@@ -1,30 +1,29 @@
-// Loading the tidy-up's buffers.
+// Loading the tidy-up's tables.
 #include "maintenance/tidyup/tidy_buffers.h"
 
 #include "framework/core/translate.h"
 
 namespace kv {
 
-namespace {
+TTidyBuffers::TTidyBuffers(TConnVar connection, TODBCLayer& layer, TTidyPace& pace)
+    : DelmarkAar(connection, M_DELMARKAAR, Translate("¤3 Delmarkår "), layer),
+      Afgroede(connection, M_MARKAFGR, Translate("¤3 Afgrøde   "), layer),
+      Behandling(connection, M_BEHANDLING, Translate("¤3 Behandling"), layer),
+      ForbrugPK(connection, M_MARKFORBRUGSPAKKE, Translate("¤3 ForbrugPK "), layer),
+      Forbrug(connection, M_MARKFORBRUG, Translate("¤3 Forbrug   "), layer),
+      Problem(connection, M_PROBLEM, Translate("¤3 Problem   "), layer),
+      HusdyrGdn(connection, M_HUSDYRGDNHAEND, Translate("¤3 HusdyrGdn "), layer),
+      NDeling(connection, M_N_DELING, Translate("¤3 NDeling   "), layer),
+      AfgrReg(connection, M_AFGRREGISTRERING, Translate("¤3 AfgrReg   "), layer) {
+    ForEach([&](TTidyTable& table) { table.Load(pace); });
+}
 
-constexpr uint16_t BlockSize = 100;
-constexpr int32_t ReadDelta = 100;
+void TTidyBuffers::Compact() {
+    ForEach([](TTidyTable& table) { table.Compact(); });
+}
 
-} // namespace
-
-TTidyBuffers::TTidyBuffers(TConnVar connection, TODBCLayer& layer)
-    : DelmarkAar(connection, M_DELMARKAAR, Translate("¤3 Delmarkår "), BlockSize, layer),
-      Afgroede(connection, M_MARKAFGR, Translate("¤3 Afgrøde   "), BlockSize, layer),
-      Behandling(connection, M_BEHANDLING, Translate("¤3 Behandling"), BlockSize, layer),
-      ForbrugPK(connection, M_MARKFORBRUGSPAKKE, Translate("¤3 ForbrugPK "), BlockSize, layer),
-      Forbrug(connection, M_MARKFORBRUG, Translate("¤3 Forbrug   "), BlockSize, layer),
-      Problem(connection, M_PROBLEM, Translate("¤3 Problem   "), BlockSize, layer),
-      HusdyrGdn(connection, M_HUSDYRGDNHAEND, Translate("¤3 HusdyrGdn "), BlockSize, layer),
-      NDeling(connection, M_N_DELING, Translate("¤3 NDeling   "), BlockSize, layer),
-      AfgrReg(connection, M_AFGRREGISTRERING, Translate("¤3 AfgrReg   "), BlockSize, layer) {
-    for (TDBBuffer* buffer : {&DelmarkAar, &Afgroede, &Behandling, &ForbrugPK, &Forbrug, &Problem, &HusdyrGdn,
-                              &NDeling, &AfgrReg})
-        buffer->ReadODBC("", ReadDelta);
+void TTidyBuffers::CheckCounts() {
+    ForEach([](TTidyTable& table) { table.CheckCount(); });
 }
 
 } // namespace kv

@@ -1,30 +1,38 @@
-// The nine table buffers the tidy-up walks, each read whole from the field database.
+// The nine tables the tidy-up walks, each read whole from the field database.
 #pragma once
 
 #include <cstdint>
 
-#include "datalayer/buffers/db_buffer.h"
+#include "maintenance/tidyup/tidy_pace.h"
+#include "maintenance/tidyup/tidy_table.h"
 
 namespace kv {
 
 // LoadTidyBuffers is the constructor, FreeTidyBuffers the destructor. Records are generation 6.
 struct TTidyBuffers {
-    TTidyBuffers(TConnVar connection, TODBCLayer& layer);
+    TTidyBuffers(TConnVar connection, TODBCLayer& layer, TTidyPace& pace);
 
-    TDBBuffer DelmarkAar; // M_DELMARKAAR
-    TDBBuffer Afgroede;   // M_MARKAFGR
-    TDBBuffer Behandling; // M_BEHANDLING
-    TDBBuffer ForbrugPK;  // M_MARKFORBRUGSPAKKE
-    TDBBuffer Forbrug;    // M_MARKFORBRUG
-    TDBBuffer Problem;    // M_PROBLEM
-    TDBBuffer HusdyrGdn;  // M_HUSDYRGDNHAEND
-    TDBBuffer NDeling;    // M_N_DELING
-    TDBBuffer AfgrReg;    // M_AFGRREGISTRERING
+    // The rows deleted leave memory: once after every step.
+    void Compact();
+    // Each table's rows in the database are those read less those deleted; raises otherwise.
+    void CheckCounts();
+
+    TTidyTable DelmarkAar; // M_DELMARKAAR
+    TTidyTable Afgroede;   // M_MARKAFGR
+    TTidyTable Behandling; // M_BEHANDLING
+    TTidyTable ForbrugPK;  // M_MARKFORBRUGSPAKKE
+    TTidyTable Forbrug;    // M_MARKFORBRUG
+    TTidyTable Problem;    // M_PROBLEM
+    TTidyTable HusdyrGdn;  // M_HUSDYRGDNHAEND
+    TTidyTable NDeling;    // M_N_DELING
+    TTidyTable AfgrReg;    // M_AFGRREGISTRERING
+
+private:
+    template <class Each> void ForEach(Each each) {
+        for (TTidyTable* table : {&DelmarkAar, &Afgroede, &Behandling, &ForbrugPK, &Forbrug, &Problem,
+                                  &HusdyrGdn, &NDeling, &AfgrReg})
+            each(*table);
+    }
 };
-
-// Record index of a buffer as its record type.
-template <class Rec> Rec& RowOf(TDBBuffer& buffer, int32_t index) {
-    return *static_cast<Rec*>(buffer.GetRecPtr(index));
-}
 
 } // namespace kv

@@ -1,8 +1,11 @@
 // kvschema: lists the catalogue of a schema generation, creates empty databases of every kind as
-// files or on a database server, and moves a base folder's menu database onto a server.
+// files or on a database server, moves a base folder's menu database onto a server and gives an
+// office's advisers configurations of their own.
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/schemadatabase/schema_database.h"
 #include "evledger/schema/ev_schema.h"
+#include "framework/core/adviser_configuration.h"
+#include "platform/code_page.h"
 #include "tools/kvschema/server_database.h"
 
 #include <charconv>
@@ -19,6 +22,7 @@ const char* const Usage =
     "       kvschema create <kind> <file> [<generation>]\n"
     "       kvschema server <kind> <connect string>\n"
     "       kvschema movemenu <base folder> <connect string>\n"
+    "       kvschema adviser <base folder> <initials>\n"
     "       kvschema kinds\n"
     "\n"
     "list    one line per column of every table of the generation (1-6): table number, table,\n"
@@ -32,7 +36,8 @@ const char* const Usage =
     "        server of the ODBC connect string, in one transaction: nothing when it fails\n"
     "movemenu  the base folder's menu database onto the server: its tables and every row, then\n"
     "        its CONFIG.INI names the server for menudb, turns on multi-user operation\n"
-    "        (flerbruger=J: the lock register keeps advisers apart) and is sealed anew\n"
+    "        (flerbruger=J: the lock register keeps advisers apart) and is sealed anew; the old\n"
+    "        file is renamed to <name>.flyttet-til-server\n"
     "        A connect string names the server's user (Uid=) and no password: the server's own\n"
     "        authentication (~/.pgpass or peer) gives it\n"
     "kinds   the kinds of database and the number of tables each holds in generation 6\n";
@@ -140,7 +145,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << "The menu database is on the server; " << argv[2]
-                  << "/CONFIG.INI names it. The old file is left as it was.\n";
+                  << "/CONFIG.INI names it. The old file is renamed to <name>.flyttet-til-server.\n";
+        return 0;
+    }
+    if (cmd == "adviser" && argc == 4) {
+        std::string error;
+        if (!CreateAdviserConfiguration(argv[2], argv[3], error)) {
+            std::cerr << "kvschema: " << error << "\n";
+            return 1;
+        }
+        std::cout << "The adviser starts the menu as: menu -U" << AnsiUpperCase(argv[3]) << "\n";
         return 0;
     }
     if (cmd == "kinds" && argc == 2) {

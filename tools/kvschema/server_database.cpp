@@ -1,110 +1,55 @@
 // A kind's tables on a database server, with the rows of an existing database.
 #include "tools/kvschema/server_database.h"
 
-#include "datalayer/catalogue/catalogue.h"
 #include "datalayer/general/crc32_seal.h"
-#include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/connect_string.h"
-#include "datalayer/odbc/odbc_connection.h"
-#include "datalayer/odbc/odbc_errors.h"
-#include "datalayer/odbc/odbc_statement.h"
-#include "datalayer/odbc/odbc_transaction.h"
+#include "datalayer/odbc/sqlite_connect_target.h"
+#include "datalayer/schemadatabase/database_copy.h"
 #include "datalayer/schemadatabase/schema_database.h"
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
 
 #include <exception>
+#include <optional>
 #include <system_error>
-#include <utility>
-#include <vector>
 
 namespace kv {
 
 namespace {
 
-// The layer's error boxes while it lives, kept as the reason of a failure.
-class TCollectedBoxes {
-public:
-    TCollectedBoxes() {
-        MessageHooks().error = [this](const std::string& text) { text_ += (text_.empty() ? "" : "\n") + text; };
-    }
-    ~TCollectedBoxes() { ResetMessageHooks(); }
-    TCollectedBoxes(const TCollectedBoxes&) = delete;
-    TCollectedBoxes& operator=(const TCollectedBoxes&) = delete;
-
-    std::string Take() { return std::exchange(text_, {}); }
-
-private:
-    std::string text_;
-};
-
 bool HoldsPassword(const std::string& connect) {
     return MaskConnectStringSecrets(connect) != connect;
 }
 
-} // namespace
-
-bool CopyDatabaseToServer(const TDatabaseKind& kind, const std::string& sourceConnect,
-                          const std::string& serverConnect, std::string& error) {
-    TCollectedBoxes boxes;
-    TODBCLayer layer;
-    layer.RaiseODBCErrors = false;
-    ODBCdbCl source(ODBCdbCl::Unconnected{}, layer);
-    source.DriverConnect(sourceConnect);
-    if (!source.Succeeded()) {
-        error = "cannot open the database to copy:\n" + boxes.Take();
+// The old menu database file under a name nothing takes for a menu database; a name in use is
+// not taken over.
+bool PutAside(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    for (int n = 1; n < 100; ++n) {
+        std::filesystem::path aside = file;
+        aside += ".flyttet-til-server" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (std::filesystem::exists(aside, ec))
+            continue;
+        std::filesystem::rename(file, aside, ec);
+        if (!ec)
+            return true;
+        error = "the menu database is on the server, but " + file.string() +
+                " could not be renamed: " + ec.message();
         return false;
     }
-    ODBCdbCl server(ODBCdbCl::Unconnected{}, layer);
-    server.DriverConnect(serverConnect);
-    if (!server.Succeeded()) {
-        error = "cannot reach the server:\n" + boxes.Take();
-        return false;
-    }
-    TODBCTransaction group(server);
-    if (!group.Active()) {
-        error = "the server holds no transaction:\n" + boxes.Take();
-        return false;
-    }
-    constexpr TSchemaGeneration gen = TSchemaGeneration::Gen6;
-    for (ODBCTableNo table : DatabaseTables(kind, gen)) {
-        const TTableLayout& layout = *FindTableLayout(gen, table);
-        if (!ODBCSucceeded(ODBCSTMT(server).SQLCreateTable(table))) {
-            error = std::string("cannot create ") + layout.Name + " on the server (does it hold it already?):\n" +
-                    boxes.Take();
-            return false;
-        }
-        // Records are 4-byte aligned structures; the vector's storage is aligned for any of them.
-        std::vector<char> rec(static_cast<size_t>(layout.RecordSize), 0);
-        ODBCSTMT reader(source);
-        ODBCSTMT writer(server);
-        bool refused = false;
-        const RETCODE read = reader.SQLSelectEach(table, rec.data(), "", [&] {
-            refused = !ODBCSucceeded(writer.SQLInsert(table, rec.data()));
-            return !refused;
-        });
-        if (refused) {
-            error = std::string("the server refused a row of ") + layout.Name + ":\n" + boxes.Take();
-            return false;
-        }
-        if (read != ODBCNoDataFound) {
-            error = std::string("cannot read ") + layout.Name + ":\n" + boxes.Take();
-            return false;
-        }
-    }
-    if (!group.Commit()) {
-        error = "the server did not commit:\n" + group.FailureText();
-        return false;
-    }
-    return true;
+    error = "the menu database is on the server, but " + file.string() +
+            " could not be renamed: every name is taken";
+    return false;
 }
+
+} // namespace
 
 bool CreateServerDatabase(const TDatabaseKind& kind, const std::filesystem::path& scratch,
                           const std::string& serverConnect, std::string& error) {
     const std::filesystem::path file = scratch / (std::string(kind.Name) + ".mdb");
     if (!CreateSchemaDatabase(kind, TSchemaGeneration::Gen6, file, error))
         return false;
-    const bool ok = CopyDatabaseToServer(kind, SQLiteConnectString(file), serverConnect, error);
+    const bool ok = CopyDatabase(kind, SQLiteConnectString(file), serverConnect, error);
     std::error_code ec;
     std::filesystem::remove(file, ec);
     return ok;
@@ -134,7 +79,7 @@ bool MoveMenuDatabaseToServer(const std::filesystem::path& base, const std::stri
         error = ini + " names no menu database (section ODBCConnectStrings, menudb)";
         return false;
     }
-    if (!CopyDatabaseToServer(*FindDatabaseKind("menudb"), source, serverConnect, error))
+    if (!CopyDatabase(*FindDatabaseKind("menudb"), source, serverConnect, error))
         return false;
     try {
         config.WriteString("ODBCConnectStrings", "menudb", serverConnect);
@@ -149,7 +94,10 @@ bool MoveMenuDatabaseToServer(const std::filesystem::path& base, const std::stri
         error = "the menu database is on the server, but " + ini + " could not be sealed";
         return false;
     }
-    return true;
+    // The old file would be taken for the menu database by a backup, a restore or a person.
+    const std::optional<TSQLiteConnectTarget> file = SQLiteConnectTarget(source);
+    std::error_code ec;
+    return !file || !std::filesystem::exists(file->File, ec) || PutAside(file->File, error);
 }
 
 } // namespace kv

@@ -79,7 +79,7 @@ TEST_F(HandheldImportTest, CreatedTreatmentIsSavedMarkedAndTidied) {
     EXPECT_TRUE(Logged("Checker ejendomsdata for fejl", 60));
     // The tidy-up ran on the saved file and reported at level 50: the created treatment (1 June
     // 2004) has no package and goes; the demo's treatments have theirs and stay.
-    EXPECT_TRUE(Logged("Behandling slettet i 2004. Dato: 01-06-2004. Kommentar: .", 50));
+    EXPECT_TRUE(Logged("Behandling slettet i 2004. Dato: 01-06-2004.", 50));
     EXPECT_TRUE(Logged("Ialt: 1 behandling slettet", 50));
     EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 4"), "0");
     EXPECT_EQ(

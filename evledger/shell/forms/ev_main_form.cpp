@@ -113,9 +113,6 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
     };
     Session.Dialogs.ProcessMessages = [] { QCoreApplication::processEvents(); };
 
-    configIni_ = ResolvePath(IsPerUserMode() ? GetUserBrugerDir() + "CONFIG.INI" : GetConfigIniName());
-    startFile_ = ResolvePath(StartFileName("evledger"));
-    moduleDir_ = ResolvePath(GetModuleDir("evledger"));
     // The shell's own data modules; the later parts register theirs in the other slots.
     app_.SetFactory(EvSlot::dmEvMain, [this](TEvApplication&) {
         EvMainSettings s = ReadEvMainSettings(configIni_, startFile_);
@@ -629,7 +626,11 @@ void TfrmEvMain::BindPageSetup(TKvBasisForm* page, QWidget* grid, QWidget* keyTa
 }
 
 bool TfrmEvMain::StartModule() {
-    // The start check has passed: only now are the databases touched.
+    // The start check has passed: only now are the databases touched, and only now is it known
+    // whose configuration serves (the adviser's own in per-user mode).
+    configIni_ = ResolvePath(GetConfigIniName());
+    startFile_ = ResolvePath(StartFileName("evledger"));
+    moduleDir_ = ResolvePath(GetModuleDir("evledger"));
     app_.CreateThrough(EvSlot::dmEvMain);
     // Without its databases (a second Evledger on the same folders, a file that cannot be opened)
     // the program ends after the box that said why, before anything else reaches for them, and
