@@ -122,7 +122,9 @@ public:
 
     // Prepares a text that holds one statement, checked; a text with a statement after its first
     // is refused before any call. A text found to hold one is not scanned again.
-    RETCODE PrepareText(const std::string& sql);
+    // selectOpening: the length of the layer's own select opening before a where text (SelectText),
+    // which the guard then need not read.
+    RETCODE PrepareText(const std::string& sql, size_t selectOpening = 0);
 
     // A line of EvLedger's statement trace (kept while the layer's StatementTrace is on).
     void Trace(const std::string& line);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "datalayer/odbc/sql_char_classes.h"
+
 namespace kv {
 
 namespace {
@@ -18,15 +20,11 @@ struct TToken {
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using sql_chars::IsDigit;
 bool IsHigh(char c) {
     return static_cast<unsigned char>(c) >= 0x80;
 }
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+using sql_chars::IsSpace;
 bool IsNewline(char c) {
     return c == '\n' || c == '\r';
 }
@@ -93,7 +91,7 @@ public:
     }
 
 private:
-    static bool IsIdChar(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '$' || IsHigh(c); }
+    static bool IsIdChar(char c) { return sql_chars::IsIdChar(c); }
 
     void SkipBlanksAndComments() {
         while (i_ < s_.size()) {
@@ -521,6 +519,19 @@ TSqlLexis SqlLexisOf(std::string_view dbmsName) {
     if (dbmsName == "PostgreSQL")
         return TSqlLexis::PostgreSQL;
     return TSqlLexis::Unknown;
+}
+
+bool WhereHoldsOneStatement(std::string_view where, TSqlLexis lexis) {
+    const bool sqlite = OneStatement(TSQLiteTokens(where), nullptr);
+    switch (lexis) {
+    case TSqlLexis::SQLite:
+        return sqlite;
+    case TSqlLexis::PostgreSQL:
+        return OnePostgresStatement(where);
+    case TSqlLexis::Unknown:
+        break;
+    }
+    return sqlite && OnePostgresStatement(where);
 }
 
 bool HoldsOneStatement(std::string_view sql, TSqlLexis lexis) {

@@ -166,6 +166,21 @@ TSQLiteStatementHandle::~TSQLiteStatementHandle() {
     }
 }
 
+void TSQLiteStatementHandle::Recycle() {
+    if (stepping_)
+        connection_.ReleaseStepped(*this);
+    CloseCursor();
+    GiveBackPrepared();
+    liftedCount_ = 0;
+    params_.clear();
+    columns_.clear();
+    plan_.made = false;
+    rowsAsFetched_ = false;
+    resultColumns_ = 0;
+    rowCount_ = -1;
+    diagnostics_.Clear();
+}
+
 void TSQLiteStatementHandle::GiveBackPrepared() {
     current_ = nullptr;
     if (prepared_ != nullptr && connection_.Connected() && preparedOpening_ == connection_.Opening())
@@ -187,7 +202,7 @@ RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
     liftedCount_ = LiftLiterals(text, lifted_) ? lifted_.values.size() : 0;
     const std::string_view prepared = liftedCount_ > 0 ? std::string_view(lifted_.sql) : text;
     if (!connection_.Connected())
-        return Fail("08003", "Forbindelsen er ikke åben");
+        return Fail("08003", "Forbindelsen til databasen er ikke åben");
     prepared_ = connection_.Statements().Take(prepared);
     if (prepared_ == nullptr) {
         try {
@@ -378,7 +393,11 @@ RETCODE TSQLiteStatementHandle::Fetch() {
 }
 
 void TSQLiteStatementHandle::PlanDelivery(size_t inResult) {
-    plan_ = {};
+    // Emptied, their memory kept: a statement recycled plans the same columns again.
+    plan_.longs.clear();
+    plan_.doubles.clear();
+    plan_.texts.clear();
+    plan_.checked.clear();
     for (size_t i = 0; i < inResult; ++i) {
         const Column& c = columns_[i];
         if (c.buffer == nullptr)

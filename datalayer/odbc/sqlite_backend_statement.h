@@ -55,6 +55,10 @@ public:
 
     TSQLiteDiagnostics& Diagnostics() { return diagnostics_; }
 
+    // As a handle just made, for its next use: its result, statement, bindings and options gone,
+    // the memory they took kept.
+    void Recycle();
+
     // The rest of a stepped result into memory, and the file let go.
     void ReadRest() override;
 

@@ -1,20 +1,15 @@
 // Key values of a select out of its text, as SQLite's tokenizer reads the text.
 #include "datalayer/odbc/sqlite_literal_parameters.h"
 
+#include "datalayer/odbc/sql_char_classes.h"
+
 namespace kv {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsIdChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+using sql_chars::IsDigit;
+using sql_chars::IsIdChar;
+using sql_chars::IsSpace;
 
 // The position after the text quoted by q at open; a doubled q stays inside; npos when unclosed.
 size_t AfterQuoted(std::string_view s, size_t open, char q) {
@@ -83,7 +78,6 @@ bool LiftLiterals(std::string_view s, TLiftedSql& lifted) {
             return false;
         if (c == '?' || c == ':' || c == '@' || c == '#' || (c == '$' && (i == 0 || !IsIdChar(s[i - 1]))))
             return false; // parameters of its own
-        const std::string_view op = s.substr(opStart, opEnd - opStart);
         if (c == '=' || c == '<' || c == '>' || c == '!') {
             if (opEnd != i)
                 opStart = c == '>' && i > 0 && s[i - 1] == '-' ? i - 1 : i; // JSON's -> and ->>
@@ -91,7 +85,8 @@ bool LiftLiterals(std::string_view s, TLiftedSql& lifted) {
             ++i;
             continue;
         }
-        const bool afterComparison = opEnd != 0 && IsComparison(op);
+        const bool afterComparison =
+            opEnd != 0 && IsComparison(std::string_view(s.data() + opStart, opEnd - opStart));
         // A minus right after a comparison, then a whole number: both go.
         if (c == '-' && afterComparison && i + 1 < s.size() && IsDigit(s[i + 1])) {
             size_t end = i + 1;
