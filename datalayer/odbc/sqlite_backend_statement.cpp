@@ -191,7 +191,6 @@ void TSQLiteStatementHandle::GiveBackPrepared() {
 RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
     diagnostics_.Clear();
     CloseCursor();
-    GiveBackPrepared();
     rowCount_ = -1;
     std::string unescaped;
     std::string_view text = sql;
@@ -201,6 +200,13 @@ RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
     }
     liftedCount_ = LiftLiterals(text, lifted_) ? lifted_.values.size() : 0;
     const std::string_view prepared = liftedCount_ > 0 ? std::string_view(lifted_.sql) : text;
+    // The text this handle ran last, as an insert runs for every row: its statement stays.
+    if (prepared_ != nullptr && prepared_->sql == prepared && preparedOpening_ == connection_.Opening() &&
+        connection_.Connected()) {
+        current_ = &prepared_->statement;
+        return SQL_SUCCESS;
+    }
+    GiveBackPrepared();
     if (!connection_.Connected())
         return Fail("08003", "Forbindelsen til databasen er ikke åben");
     prepared_ = connection_.Statements().Take(prepared);
