@@ -1,10 +1,11 @@
 // Finding a second statement in an SQL text, token by token as the DBMS reads it.
 #include "datalayer/odbc/single_statement.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
-#include "datalayer/odbc/sql_char_classes.h"
+#include "datalayer/odbc/sql_lexing.h"
 
 namespace kv {
 
@@ -29,19 +30,10 @@ bool IsNewline(char c) {
     return c == '\n' || c == '\r';
 }
 
-// The position after the text quoted by q that opens at open; a doubled q stays inside. An
-// unclosed one runs to the end (the DBMS refuses the text then).
+// The position after the text quoted by q that opens at open. An unclosed one runs to the end
+// (the DBMS refuses the text then).
 std::size_t AfterDoubled(std::string_view s, std::size_t open, char q) {
-    for (std::size_t j = open + 1; j < s.size(); ++j) {
-        if (s[j] != q)
-            continue;
-        if (j + 1 < s.size() && s[j + 1] == q) {
-            ++j;
-            continue;
-        }
-        return j + 1;
-    }
-    return s.size();
+    return std::min(sql_chars::AfterQuoted(s, open, q), s.size());
 }
 
 // The common base: the text up to its first zero byte, the position, and the token from i to j.

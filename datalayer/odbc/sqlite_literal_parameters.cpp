@@ -1,7 +1,7 @@
 // Key values of a select out of its text, as SQLite's tokenizer reads the text.
 #include "datalayer/odbc/sqlite_literal_parameters.h"
 
-#include "datalayer/odbc/sql_char_classes.h"
+#include "datalayer/odbc/sql_lexing.h"
 
 namespace kv {
 
@@ -11,19 +11,7 @@ using sql_chars::IsDigit;
 using sql_chars::IsIdChar;
 using sql_chars::IsSpace;
 
-// The position after the text quoted by q at open; a doubled q stays inside; npos when unclosed.
-size_t AfterQuoted(std::string_view s, size_t open, char q) {
-    for (size_t j = open + 1; j < s.size(); ++j) {
-        if (s[j] != q)
-            continue;
-        if (j + 1 < s.size() && s[j + 1] == q) {
-            ++j;
-            continue;
-        }
-        return j + 1;
-    }
-    return std::string_view::npos;
-}
+using sql_chars::AfterQuoted;
 
 bool IsComparison(std::string_view op) {
     return op == "=" || op == "==" || op == "!=" || op == "<>" || op == "<" || op == "<=" || op == ">" ||

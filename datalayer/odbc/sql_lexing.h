@@ -1,9 +1,12 @@
-// The classes of a byte as SQLite's tokenizer reads an SQL text, looked up in one table: the
-// guard and the key values' lift read every byte of every text the layer sends.
+// What the guard and the key values' lift read an SQL text by, as the DBMS's tokenizer reads it:
+// the classes of a byte, looked up in one table (both read every byte of every text the layer
+// sends), and where a quoted text ends.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kv::sql_chars {
 
@@ -32,6 +35,21 @@ inline bool IsDigit(char c) {
 // A character of a name: an ASCII letter or digit, '_', '$', or a byte of 0x80 and above.
 inline bool IsIdChar(char c) {
     return (Classes[static_cast<unsigned char>(c)] & IdChar) != 0;
+}
+
+// The position after the text quoted by q that opens at open, a doubled q staying inside; npos
+// when it is not closed.
+inline std::size_t AfterQuoted(std::string_view s, std::size_t open, char q) {
+    for (std::size_t j = open + 1; j < s.size(); ++j) {
+        if (s[j] != q)
+            continue;
+        if (j + 1 < s.size() && s[j + 1] == q) {
+            ++j;
+            continue;
+        }
+        return j + 1;
+    }
+    return std::string_view::npos;
 }
 
 } // namespace kv::sql_chars
