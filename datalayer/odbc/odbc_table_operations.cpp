@@ -257,7 +257,7 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
     } else if (const std::string opening = SelectText(*source); ODBCSucceeded(PrepareText(opening + where, opening.size()))) {
         lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
         if (CheckError() && ODBCSucceeded(CheckResultLayout(*source, rec))) {
-            binding_.ForColumns(*layout, rec, db_.FetchesValuesAsText());
+            binding_.ForColumns(*layout, rec, db_.FetchesValuesAsText(), db_.SQLiteDirect());
             lastReturnCode_ = binding_.BindColumns(hstmt_, Layer());
             if (Succeeded())
                 FetchRow();
