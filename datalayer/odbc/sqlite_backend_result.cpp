@@ -1,6 +1,8 @@
 // The rows of a select, read at execute.
 #include "datalayer/odbc/sqlite_backend_result.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -12,6 +14,8 @@ namespace {
 // block stays with its statement (a look-up by key reads one row after another), the rest goes
 // to the thread's spare, so that a statement of a loaded buffer holds no table's worth of it.
 constexpr size_t TextsKept = 64 * 1024;
+// Memory given up beyond this is handed back to the system at once.
+constexpr size_t TrimmedAfter = 32 * 1024 * 1024;
 // The cells of the first block and of the largest.
 constexpr size_t FirstBlockCells = 256;
 constexpr size_t LargestBlockCells = 64 * 1024;
@@ -75,11 +79,17 @@ void TSQLiteResult::Clear() {
     blocksInUse_ = 0;
     if (!large)
         return;
+    const auto held = [this] { return storage_.Bytes() + (threadSpare.gone ? 0 : threadSpare.storage.Bytes()); };
+    const size_t before = held();
     if (!threadSpare.gone && storage_.Bytes() > threadSpare.storage.Bytes()) {
         std::swap(storage_, threadSpare.storage);
         threadSpare.storage.ShrinkTo(SpareKept);
     }
     storage_.Shrink();
+    // The blocks go back to the heap, which by itself gives the system only the pages at its top:
+    // the pages no block holds now go back too.
+    if (before - held() > TrimmedAfter)
+        malloc_trim(0);
 }
 
 void TSQLiteResult::TakeSpare() {
