@@ -64,7 +64,8 @@ public:
         ::setenv("KORVANE_REGISTRY_DIR", folder_.File("registry").c_str(), 1);
         const std::string baseText = base.string() + "/";
         TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey).WriteString("BaseDirectory", baseText);
-        std::string config = "[EJENDOM]\nejendomdir=" + baseText + "ejendom\n[ARBEJD]\narbejddir=" + baseText +
+        std::string config = "[EJENDOM]\nejendomdir=" + baseText +
+                             "ejendom\n[ARBEJD]\narbejddir=" + baseText +
                              "arbejd\n[ODBCConnectStrings]\nmarkdb=" + SQLiteConnectString(working_) + "\n";
         std::string crlf;
         for (char c : config)
@@ -74,7 +75,8 @@ public:
         program.fileName = "Mendkit";
         SetUpSuiteConfig(program);
         const std::string demo = folder_.File("demo").string();
-        if (std::system((std::string(KV_KVNORMDEMO) + " --generation 6 '" + demo + "' > /dev/null").c_str()) != 0)
+        if (std::system(
+                (std::string(KV_KVNORMDEMO) + " --generation 6 '" + demo + "' > /dev/null").c_str()) != 0)
             throw std::runtime_error("kvnormdemo failed");
         demo_ = ReadBytes(folder_.File("demo") / "markdb.mdb");
     }
@@ -156,44 +158,60 @@ struct RawStep {
 const RawStep RawSteps[] = {
     {"M_HUSDYRGDNHAEND", "GHN_AAR < 1970 or GHN_AAR > 2069", nullptr, "GHN_AAR", "''"},
     {"M_MARKFORBRUG",
-     "MFB_FORBRUGSPAKKE_ID * 100000 + MFB_HOSTAAR in (select MFP_ID * 100000 + MFP_HOSTAAR from M_MARKFORBRUGSPAKKE where "
-     "MFP_FORBRUGSTYPENR = 40) and MFB_FORBRUGSTYPEREF not in (select cast(GHN_ID as text) from M_HUSDYRGDNHAEND)",
+     "MFB_FORBRUGSPAKKE_ID * 100000 + MFB_HOSTAAR in (select MFP_ID * 100000 + MFP_HOSTAAR from "
+     "M_MARKFORBRUGSPAKKE where "
+     "MFP_FORBRUGSTYPENR = 40) and MFB_FORBRUGSTYPEREF not in (select cast(GHN_ID as text) from "
+     "M_HUSDYRGDNHAEND)",
      "Forbrug (husdyrgødning) slettet i %d.%s", "MFB_HOSTAAR", "''"},
     {"M_MARKFORBRUGSPAKKE",
-     "MFP_ID * 100000 + MFP_HOSTAAR not in (select MFB_FORBRUGSPAKKE_ID * 100000 + MFB_HOSTAAR from M_MARKFORBRUG)",
+     "MFP_ID * 100000 + MFP_HOSTAAR not in (select MFB_FORBRUGSPAKKE_ID * 100000 + MFB_HOSTAAR from "
+     "M_MARKFORBRUG)",
      "Emne slettet i %d. Forbrugstype: %s.", "MFP_HOSTAAR", "MFP_FORBRUGSTYPENR"},
-    {"M_BEHANDLING", "BHD_ID * 100000 + BHD_HOSTAAR not in (select MFP_BEHANDLING_ID * 100000 + MFP_HOSTAAR from M_MARKFORBRUGSPAKKE)",
+    {"M_BEHANDLING",
+     "BHD_ID * 100000 + BHD_HOSTAAR not in (select MFP_BEHANDLING_ID * 100000 + MFP_HOSTAAR from "
+     "M_MARKFORBRUGSPAKKE)",
      "Behandling slettet i %d. Dato: %s.", "BHD_HOSTAAR", "BHD_DATO"},
-    {"M_MARKAFGR", "MAF_DELMARK_ID * 100000 + MAF_HOSTAAR not in (select DMA_DELMARK_ID * 100000 + DMA_HOSTAAR from M_DELMARKAAR)",
+    {"M_MARKAFGR",
+     "MAF_DELMARK_ID * 100000 + MAF_HOSTAAR not in (select DMA_DELMARK_ID * 100000 + DMA_HOSTAAR from "
+     "M_DELMARKAAR)",
      "Afgrøde slettet i %d.%s", "MAF_HOSTAAR", "''"},
-    {"M_N_DELING", "NDL_MARKAFGR_ID * 100000 + NDL_HOSTAAR not in (select MAF_ID * 100000 + MAF_HOSTAAR from M_MARKAFGR)",
+    {"M_N_DELING",
+     "NDL_MARKAFGR_ID * 100000 + NDL_HOSTAAR not in (select MAF_ID * 100000 + MAF_HOSTAAR from M_MARKAFGR)",
      "NDeling slettet i %d. Dato: %s.", "NDL_HOSTAAR", "NDL_DATO"},
-    {"M_AFGRREGISTRERING", "ARG_MARKAFGR_ID * 100000 + ARG_HOSTAAR not in (select MAF_ID * 100000 + MAF_HOSTAAR from M_MARKAFGR)",
+    {"M_AFGRREGISTRERING",
+     "ARG_MARKAFGR_ID * 100000 + ARG_HOSTAAR not in (select MAF_ID * 100000 + MAF_HOSTAAR from M_MARKAFGR)",
      "Afgrøderegistrering slettet i %d. Registreringsdato: %s.", "ARG_HOSTAAR", "ARG_REGDATO"},
     {"M_BEHANDLING",
-     "BHD_MARKAFGR_ID <> 0 and BHD_MARKAFGR_ID * 100000 + BHD_HOSTAAR not in (select MAF_ID * 100000 + MAF_HOSTAAR from M_MARKAFGR)",
+     "BHD_MARKAFGR_ID <> 0 and BHD_MARKAFGR_ID * 100000 + BHD_HOSTAAR not in (select MAF_ID * 100000 + "
+     "MAF_HOSTAAR from M_MARKAFGR)",
      "Behandling slettet i %d. Dato: %s.", "BHD_HOSTAAR", "BHD_DATO"},
     {"M_MARKFORBRUGSPAKKE",
-     "MFP_MARKAFGR_ID <> 0 and MFP_BEHANDLING_ID * 100000 + MFP_HOSTAAR not in (select BHD_ID * 100000 + BHD_HOSTAAR from "
+     "MFP_MARKAFGR_ID <> 0 and MFP_BEHANDLING_ID * 100000 + MFP_HOSTAAR not in (select BHD_ID * 100000 + "
+     "BHD_HOSTAAR from "
      "M_BEHANDLING)",
      "Emne slettet i %d. Forbrugstype: %s.", "MFP_HOSTAAR", "MFP_FORBRUGSTYPENR"},
     {"M_PROBLEM",
-     "PRB_MARKAFGR_ID <> 0 and PRB_FORBRUGSPAKKE_ID * 100000 + PRB_HOSTAAR not in (select MFP_ID * 100000 + MFP_HOSTAAR from "
+     "PRB_MARKAFGR_ID <> 0 and PRB_FORBRUGSPAKKE_ID * 100000 + PRB_HOSTAAR not in (select MFP_ID * 100000 + "
+     "MFP_HOSTAAR from "
      "M_MARKFORBRUGSPAKKE)",
      "Problem slettet i %d.%s", "PRB_HOSTAAR", "''"},
     {"M_MARKFORBRUG",
-     "MFB_MARKAFGR_ID <> 0 and MFB_FORBRUGSPAKKE_ID * 100000 + MFB_HOSTAAR not in (select MFP_ID * 100000 + MFP_HOSTAAR from "
+     "MFB_MARKAFGR_ID <> 0 and MFB_FORBRUGSPAKKE_ID * 100000 + MFB_HOSTAAR not in (select MFP_ID * 100000 + "
+     "MFP_HOSTAAR from "
      "M_MARKFORBRUGSPAKKE)",
      "Forbrug slettet i %d. Kommentar: %s.", "MFB_HOSTAAR", "MFB_KOMMENTAR"},
     {"M_HUSDYRGDNHAEND", "GHN_HAENDTYPE = 3 and GHN_REF_ID not in (select MFB_ID from M_MARKFORBRUG)",
      "Husdyrgødningshændelse slettet i %d. Startdato: %s", "GHN_AAR", "GHN_STARTDATO"},
 };
 
-int RawRenumber(bench::RawSqlite& raw, const char* table, const char* parent, const char* id, const char* sequence) {
+int RawRenumber(bench::RawSqlite& raw, const char* table, const char* parent, const char* id,
+                const char* sequence) {
     const std::string select = std::string("select rowid, ") + parent + ", " + sequence + " from " + table +
-                               " order by " + parent + ", " + sequence + " = -2147483647, " + sequence + ", " + id;
+                               " order by " + parent + ", " + sequence + " = -2147483647, " + sequence +
+                               ", " + id;
     sqlite3_stmt* rows = raw.Prepare(select);
-    sqlite3_stmt* update = raw.Prepare(std::string("update ") + table + " set " + sequence + " = ? where rowid = ?");
+    sqlite3_stmt* update =
+        raw.Prepare(std::string("update ") + table + " set " + sequence + " = ? where rowid = ?");
     int changed = 0;
     int64_t group = 0;
     int place = 0;
@@ -305,8 +323,8 @@ void MendkitSide(int orphans) {
         }
         LongestPauses()[orphans].push_back(longest);
         if (rydop.ErrorTotal() != orphans)
-            throw std::runtime_error("the repair found " + std::to_string(rydop.ErrorTotal()) + " faults, not " +
-                                     std::to_string(orphans));
+            throw std::runtime_error("the repair found " + std::to_string(rydop.ErrorTotal()) +
+                                     " faults, not " + std::to_string(orphans));
     }
     rydop.CloseRydop("1234");
 }
@@ -331,8 +349,9 @@ void BM_Repair(benchmark::State& state) {
     const int orphans = static_cast<int>(state.range(0));
     Base().Damaged(orphans);
     for (auto _ : state) {
-        bench::Interleave(1, [&] { RawSide(orphans); }, [&] { MendkitSide(orphans); },
-                          {{Name("mendkit", orphans), Name("raw", orphans)}});
+        bench::Interleave(
+            1, [&] { RawSide(orphans); }, [&] { MendkitSide(orphans); },
+            {{Name("mendkit", orphans), Name("raw", orphans)}});
     }
 }
 BENCHMARK(BM_Repair)->Arg(2400)->Arg(24000)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datalayer/connectstring/small_parser.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
@@ -26,6 +27,7 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/scaling.h"
 #include "framework/core/member_lookups.h"
+#include "framework/core/menu_backup_run.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/forms/help_viewer.h"
@@ -45,6 +47,7 @@
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/ini_file.h"
+#include "platform/ipc/child_process.h"
 #include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/ipc_folder.h"
 #include "platform/platform_errors.h"
@@ -55,7 +58,8 @@ namespace kv {
 namespace {
 
 const std::set<int>& MenuMessages() {
-    static const std::set<int> accepted = {KV_MENUACTIVATE, KV_BASISMSG, KV_MENUMSG, KV_SHOWADMIN};
+    static const std::set<int> accepted = {KV_MENUACTIVATE, KV_BASISMSG,       KV_MENUMSG,
+                                           KV_SHOWADMIN,    ipc::ReadyMessage, ipc::StillStartingMessage};
     return accepted;
 }
 
@@ -351,7 +355,10 @@ void TKvMenu::AfterCreate() {
         FatalExit("Menu-programmet kan desværre ikke arbejde: " + e.Message());
     }
     // A module reports the state of its own window only: a report naming another window is dropped.
-    link_->AddPostedFilter([](const ipc::Message& m) { return m.msg == KV_MENUMSG && m.lParam != m.sender; });
+    link_->AddPostedFilter([](const ipc::Message& m) {
+        return (m.msg == KV_MENUMSG || m.msg == ipc::ReadyMessage || m.msg == ipc::StillStartingMessage) &&
+               m.lParam != m.sender;
+    });
     link_->SetCopyDataHandler([this](const ipc::Message& message) -> int64_t {
         return dispatcher_->Receive(message, [this] { link_->Post(link_->Id(), KV_BASISMSG, 0, 0); });
     });
@@ -399,6 +406,12 @@ void TKvMenu::AfterCreate() {
                 ended();
         });
     };
+    hooks.after = [this](int ms, std::function<void()> due) {
+        QTimer::singleShot(ms, this, [this, due = std::move(due)] {
+            if (manager_) // not once the menu is ending
+                due();
+        });
+    };
     manager_ = std::make_unique<TModuleManager>(link_->Window(), menuDb_.get(), hooks);
     manager_->SetBatchMode(IsBatchMode());
     dispatcher_ = std::make_unique<TMenuCallDispatcher>(
@@ -418,6 +431,7 @@ void TKvMenu::AfterCreate() {
         return;
     }
     UpdateWorkplace(TIniFile(ResolvePath(config.GetConfigIniName())), WorkplaceUpdateHooks());
+    PutRightAKilledConsoleRun();
     if (config.IsPerUserMode())
         CreatePerUserDatabase();
     // An installation of per-user configurations started without a usable name runs on the
@@ -452,6 +466,54 @@ void TKvMenu::AfterCreate() {
                 StartPictureModule(SuiteConfig().GetLastModule(), {});
             },
             Qt::QueuedConnection);
+}
+
+void TKvMenu::PutRightAKilledConsoleRun() {
+    if (!menuDb_)
+        return;
+    const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
+    TODBCLayer& layer = ODBCLayer();
+    const std::optional<std::string> connect =
+        layer.GetODBCConnectString ? layer.GetODBCConnectString("menudb", login.userName, login.password)
+                                   : std::nullopt;
+    const std::string database = connect ? dbqFromConnectString(*connect) : std::string();
+    if (database.empty())
+        return; // a database server: no run makes a backup of it
+    const std::string backup = MenuBackupFile();
+    std::string why;
+    const std::unique_ptr<TMenuBackupRun> run = TMenuBackupRun::Take(backup, "", why);
+    // None, or one at work: its lock refuses the sign-on, as it should.
+    if (!run || !run->Left() || run->Left()->stage == TMenuBackupRun::TStage::Started)
+        return;
+    const TMenuBackupRun::TLeft left = *run->Left();
+    const std::string pid = std::to_string(left.pid);
+    // Without its backup nothing can be put back: what it changed stays.
+    std::error_code ec;
+    const bool restore =
+        left.stage == TMenuBackupRun::TStage::Changing && std::filesystem::exists(backup, ec);
+    if (restore) {
+        CloseMenuDb();
+        const bool restored = PutMenuBackupBack(backup, database);
+        ReopenMenuDb();
+        if (!restored) {
+            run->Keep();
+            KvError(
+                Format("Ledgnum (proces %0:s) blev afbrudt, mens det ændrede menudatabasen, og bakfilen %1:s "
+                       "kunne ikke lægges tilbage over %2:s. Kør Ledgnum igen, når filerne kan skrives.",
+                       {pid, backup, database}));
+            return;
+        }
+    }
+    // The lock, should it stand: a database put back holds none.
+    if (menuDb_->Succeeded())
+        TAdgang(*menuDb_, LockMode(), MenuLockModule, 'D', "", left.user, "", GetNowTimestamp()).SletLaas();
+    KvError(
+        restore
+            ? Format("Ledgnum (proces %0:s) blev afbrudt, mens det ændrede menudatabasen. Menudatabasen er "
+                     "lagt tilbage fra bakfilen %1:s, som den var før kørslen, og Ledgnums lås er fjernet. "
+                     "Kør Ledgnum igen.",
+                     {pid, backup})
+            : Format("Ledgnum (proces %0:s) blev afbrudt; dets lås er fjernet.", {pid}));
 }
 
 // The boxes of the workplace update hold the start dialog's timer.
@@ -763,6 +825,14 @@ KvParam TKvMenu::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 0;
     case KV_SHOWADMIN:
         ShowAdmin(wParam, lParam);
+        return 0;
+    case ipc::ReadyMessage:
+        if (manager_)
+            manager_->ModuleReady(wParam, static_cast<ipc::WindowId>(lParam));
+        return 0;
+    case ipc::StillStartingMessage:
+        if (manager_)
+            manager_->ModuleStillStarting(wParam);
         return 0;
     default:
         return TKvBasisMainForm::Perform(msg, wParam, lParam);

@@ -103,6 +103,10 @@ private:
     void BuildMenuBar();
     bool CheckMenuDbVersion();
     void CreatePerUserDatabase();
+    // A console run (Ledgnum) killed while it changed the menu database left its menu lock, which
+    // refuses every sign-on, and its changes half made: they are undone from its backup as its
+    // next run would undo them, and a box says so.
+    void PutRightAKilledConsoleRun();
     // Signs the user on: lock, settings database, record and default member; the previous user's
     // lock goes once the new user's record is read.
     bool SignOnUser(const std::string& initials);

@@ -3,16 +3,20 @@
 // process and follows it until it has closed, and the render of the signed-on window.
 #include "menu/kv_menu.h"
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <fstream>
 #include <random>
 
+#include "datalayer/general/file_helpers.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
+#include "framework/core/menu_backup_run.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/menu_protocol.h"
 #include "framework/testing/layout_check.h"
@@ -22,6 +26,8 @@
 #include "platform/code_page.h"
 #include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/ipc_folder.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
 namespace {
@@ -76,6 +82,79 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->code, 0);
 }
+
+// A module whose start waits (another program holds its files) leaves the menu at work: the click
+// is over while the module still waits, the menu's time-out spares a module that says it waits,
+// and the module comes up once its wait is over.
+TEST_F(MenuWindow, AModuleWhoseStartWaitsLeavesTheMenuResponsive) {
+    const fs::path release = root_ / "release";
+    SetEnv("KORVANE_KVMODUL_START_WAIT", release.string());
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    menu_->ModuleManager()->SetReadyTimeout(1000);
+    QTest::mouseClick(menu_->Picture(), Qt::LeftButton, {}, Centre(5));
+    TModule* module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module->MState, 1) << "the click is over, the module's start goes on";
+    ASSERT_TRUE(module->Process && module->Process->Running());
+    EXPECT_FALSE(menu_->isEnabled()) << "greyed out while the module starts";
+    QTest::qWait(3000);
+    EXPECT_TRUE(module->Process->Running()) << "three times the time-out, and not ended";
+    std::ofstream(release).put('1');
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 2; })) << BatchLog();
+    EXPECT_EQ(BatchLog().find("ved start af modulet"), std::string::npos) << BatchLog();
+    menu_->ModuleManager()->CloseAllModules();
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 0; }));
+    EXPECT_TRUE(menu_->isEnabled());
+}
+
+#ifndef KV_MENU_TEST_POSTGRES
+// Ledgnum killed (SIGKILL, a power cut) while it changed the menu database left its menu lock,
+// which refuses every sign-on, a member half done and its backup: the menu's start puts the
+// backup back, the lock goes with it, a box says so, and the last user is signed on.
+TEST_F(MenuWindow, AConsoleRunKilledWhileItChangedTheMenuDatabaseIsPutRightAtTheStart) {
+    const fs::path database = base_ / "menu" / "data" / "menudb.mdb";
+    const std::string backup = MenuBackupFile();
+    const auto kreds = [&] {
+        SqliteDatabase db(database, SqliteOpenMode::ReadOnly, 5000);
+        SqliteStatement row(
+            db, "SELECT COALESCE(MED_KREDS_NR, '') FROM MENUDB_MEDLEM WHERE MED_MEDLEMNUMMER = '1001'");
+        return row.Step() ? std::string(row.ColumnText(0)) : std::string("<ingen>");
+    };
+    const std::string before = kreds();
+    // A process that does what Ledgnum does up to its first member, and is killed there.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::string why;
+        const std::unique_ptr<TMenuBackupRun> run = TMenuBackupRun::Take(backup, "DEM", why);
+        if (!run || !SafeCopyFile(database.string(), backup, false) ||
+            !run->SetStage(TMenuBackupRun::TStage::Changing))
+            ::_exit(1);
+        SqliteDatabase db(database, SqliteOpenMode::ExistingOnly, 5000);
+        db.Exec("INSERT INTO MENUDB_ADGANG (ADG_FAG, ADG_EMNE, ADG_ID, ADG_BRUGER, ADG_TYPE, ADG_OPTID) "
+                "VALUES (-2, 'D', '', 'DEM', 'Aktiv', '2026-12-28 08:00:00')");
+        db.Exec("UPDATE MENUDB_MEDLEM SET MED_KREDS_NR = '77' WHERE MED_MEDLEMNUMMER = '1001'");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run's state was not made";
+    ASSERT_EQ(kreds(), "77");
+
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    EXPECT_EQ(menu_->StartDialogState(), 3) << "signed on; batch log:\n" << BatchLog();
+    EXPECT_STREQ(menu_->PopupData().User.initialer, "DEM");
+    ASSERT_EQ(Locks().size(), 1u) << "the sign-on alone";
+    EXPECT_STREQ(Locks()[0].ADG_EMNE, "B");
+    EXPECT_EQ(kreds(), before) << "the member as before the run";
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_NE(Cp1252ToUtf8(BatchLog())
+                  .find("Ledgnum (proces " + std::to_string(pid) +
+                        ") blev afbrudt, mens det ændrede menudatabasen. Menudatabasen er lagt "
+                        "tilbage"),
+              std::string::npos)
+        << BatchLog();
+}
+#endif
 
 TEST_F(MenuWindow, AStateReportForAnotherProgramsWindowIsDropped) {
     ASSERT_NO_FATAL_FAILURE(StartMenu());
@@ -230,28 +309,73 @@ TEST_F(MenuWindow, ARuntimeFolderOpenToOthersIsRefusedInABoxAndTheMenuEndsNonZer
         << log;
 }
 
-TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
-    const fs::path central = root_ / "nodeway";
-    fs::create_directories(central);
-    TIniFile(base_ / "menu" / "Version.INI").WriteString("Installation", "Version", "1.4");
-    TIniFile offered(central / "Version.INI");
-    offered.WriteString("Installation", "Version", "1,5");
-    offered.WriteString("Installation", "Genstart", "N");
-    offered.WriteString("Installation", "Deamon", KV_DAEMON_PROGRAM);
-    offered.WriteString("Installation", "Program", "/nodeway/setup");
-    TIniFile config(base_ / "CONFIG.INI");
-    config.WriteString("SETUP", "nodeway", "J");
-    config.WriteString("SETUP", "NodewayProgramVer", central.string());
-    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
-    SetEnv("KORVANE_DAEMON_OUT", (root_ / "daemon.txt").string());
+// A newer program set on the central installation, handed to the update daemon by the next start.
+class MenuOnAWorkstation : public MenuWindow {
+protected:
+    void SetUp() override {
+        MenuWindow::SetUp();
+        const fs::path central = root_ / "nodeway";
+        fs::create_directories(central);
+        TIniFile(base_ / "menu" / "Version.INI").WriteString("Installation", "Version", "1.4");
+        TIniFile offered(central / "Version.INI");
+        offered.WriteString("Installation", "Version", "1,5");
+        offered.WriteString("Installation", "Genstart", "N");
+        offered.WriteString("Installation", "Deamon", KV_DAEMON_PROGRAM);
+        offered.WriteString("Installation", "Program", "/nodeway/setup");
+        TIniFile config(base_ / "CONFIG.INI");
+        config.WriteString("SETUP", "nodeway", "J");
+        config.WriteString("SETUP", "NodewayProgramVer", central.string());
+        ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+        SetEnv("KORVANE_DAEMON_OUT", daemonOut_.string());
+    }
+    const fs::path daemonOut_ = root_ / "daemon.txt";
+};
 
+#ifndef KV_MENU_TEST_POSTGRES
+// The menu says that it closes for the update and does, before its loop ever runs: once its box
+// is answered, or at once when the session ends (SIGTERM) while the box waits.
+TEST_F(MenuOnAWorkstation, TheMenuEndsAfterTheUpdateBoxOrOnSigtermWhileTheBoxIsOpen) {
+    for (const bool batch : {true, false}) {
+        SCOPED_TRACE(batch ? "the box answered (batch)" : "SIGTERM while the box is open");
+        fs::remove(daemonOut_);
+        fs::remove(root_ / "batch.log");
+        ipc::ChildProcess menu(KV_MENU_PROGRAM,
+                               batch ? std::vector<std::string>{"-C"} : std::vector<std::string>{});
+        if (!batch) {
+            // The daemon has its texts: the box is up, or about to be.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+            while (!fs::exists(daemonOut_) && menu.Running() && std::chrono::steady_clock::now() < until)
+                QTest::qWait(20);
+            ASSERT_TRUE(menu.Running()) << "the menu did not wait for its box";
+            QTest::qWait(200);
+            menu.Kill(SIGTERM);
+        }
+        const bool ended = menu.WaitForExit(Limit).has_value();
+        if (!ended) { // not left behind for the next test
+            menu.Kill(SIGKILL);
+            menu.WaitForExit(Limit);
+        }
+        ASSERT_TRUE(ended) << "the menu stays after the update box";
+        const ipc::ExitStatus status = *menu.Poll();
+        EXPECT_TRUE(status.exited) << status.Describe();
+        EXPECT_EQ(status.code, 0);
+        if (batch) {
+            EXPECT_NE(Cp1252ToUtf8(BatchLog()).find("Der findes en opdatering på Nodeway"), std::string::npos)
+                << BatchLog();
+        }
+        EXPECT_TRUE(Locks().empty()) << "nobody was signed on";
+    }
+}
+#endif
+
+TEST_F(MenuOnAWorkstation, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
     menu_ = std::make_unique<TKvMenu>();
     menu_->Start();
     ASSERT_NE(menu_->ModuleManager(), nullptr);
     EXPECT_TRUE(menu_->ModuleManager()->ProgramUpdatePending());
     EXPECT_FALSE(menu_->PopupData().IsSignedOn()) << "no sign-on: the menu closes";
-    ASSERT_TRUE(RunUntil([&] { return fs::exists(root_ / "daemon.txt"); }));
-    std::ifstream in(root_ / "daemon.txt");
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(daemonOut_); }));
+    std::ifstream in(daemonOut_);
     std::string installer;
     int msg = 0;
     long long w = 0, l = 0;

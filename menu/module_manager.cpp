@@ -25,6 +25,7 @@
 #include "platform/free_space.h"
 #include "platform/ini_file.h"
 #include "platform/number_text.h"
+#include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -433,29 +434,128 @@ bool TModuleManager::Launch(TModule& module) {
                 Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"), {std::string(e.what()), path}));
         return false;
     }
-    const ipc::ReadyOutcome ready = ipc::WaitForReady(window_, *module.Process, readyTimeoutMs_);
-    if (ready.result != ipc::ReadyResult::Ready) {
-        module.MState = 0;
-        if (ready.result == ipc::ReadyResult::Timeout) {
-            module.Process->Kill(SIGKILL);
-            module.Process->WaitForExit(5000);
-            if (hooks_.error)
-                hooks_.error(Translate("¤0 Timeout ved start af modulet:") + path);
-        } else if (const std::optional<ipc::ExitStatus>& status = module.Process->Poll();
-                   status && status->exited && status->code == FailedStartExitCode) {
-            // The module refused its start and has told the user why.
-            MenuLog("Fagmodul " + module.Key + " kunne ikke starte");
-        } else if (hooks_.error) {
-            hooks_.error(Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
-                                {status ? status->Describe() : std::string(), path}));
-        }
-        module.Process.reset();
-        return false;
-    }
-    module.Window = ready.window;
+    // The menu waits for its "ready" in its event loop: a module whose start waits (for another
+    // program's files) keeps the menu responsive, however long it says it waits.
+    module.ProgramPath = path;
     module.MState = 1;
-    module.StartedBefore = true;
+    module.AwaitingReady = true;
+    module.TimedOut = false;
+    module.StartDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(readyTimeoutMs_);
+    if (hooks_.watchExit && module.Process->ExitFd() >= 0)
+        hooks_.watchExit(module.Process->ExitFd(), [this] { PollModules(); });
+    LookAgainAt(module.StartDeadline);
     return true;
+}
+
+void TModuleManager::LookAgainAt(std::chrono::steady_clock::time_point due) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!hooks_.after || (lookAgain_ && *lookAgain_ > now && *lookAgain_ <= due))
+        return;
+    lookAgain_ = due;
+    hooks_.after(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()), [this] {
+        lookAgain_.reset();
+        PollModules();
+    });
+}
+
+TModule* TModuleManager::Launching(int64_t pid) {
+    for (auto& module : modules_)
+        if (module->AwaitingReady && !module->TimedOut && module->Process && module->Process->Pid() == pid)
+            return module.get();
+    return nullptr;
+}
+
+void TModuleManager::ModuleReady(int64_t pid, ipc::WindowId window) {
+    TModule* module = Launching(pid);
+    if (module == nullptr)
+        return;
+    module->AwaitingReady = false;
+    module->Window = window;
+    module->StartedBefore = true;
+}
+
+void TModuleManager::ModuleStillStarting(int64_t pid) {
+    TModule* module = Launching(pid);
+    if (module == nullptr)
+        return;
+    module->StartDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(readyTimeoutMs_);
+}
+
+void TModuleManager::FollowStart(TModule& module) {
+    if (!module.Process->Running()) {
+        StartEnded(module);
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (module.TimedOut) {
+        if (now >= module.EndDeadline)
+            module.Process->Kill(SIGKILL); // its end reaches the exit watch
+        return;
+    }
+    if (now < module.StartDeadline) {
+        LookAgainAt(module.StartDeadline); // its reports have moved the time-out on
+        return;
+    }
+    // Nothing heard from it within the time-out: asked to end as a logout asks it, so that it ends
+    // in order where it can, and killed when it does not.
+    MenuLog("Fagmodul " + module.Key + " svarer ikke ved starten og afbrydes");
+    module.TimedOut = true;
+    module.EndDeadline = now + std::chrono::milliseconds(endGraceMs_);
+    module.Process->Kill(SIGTERM);
+    LookAgainAt(module.EndDeadline);
+}
+
+void TModuleManager::StartEnded(TModule& module) {
+    const std::optional<ipc::ExitStatus> status = module.Process->Poll();
+    const bool timedOut = module.TimedOut;
+    if (timedOut)
+        RecordTimedOutStart(module);
+    Forget(module);
+    module.Process.reset();
+    module.MState = 0;
+    module.MNextState = 0;
+    module.Window = 0;
+    module.AwaitingReady = false;
+    module.TimedOut = false;
+    // Every state is settled before a box, whose event loop may look at the modules again.
+    if (hooks_.enable)
+        hooks_.enable(true);
+    if (timedOut) {
+        if (hooks_.error)
+            hooks_.error(Translate("¤0 Timeout ved start af modulet:") + module.ProgramPath);
+    } else if (status && status->exited && status->code == FailedStartExitCode) {
+        // The module refused its start and has told the user why.
+        MenuLog("Fagmodul " + module.Key + " kunne ikke starte");
+    } else if (hooks_.error) {
+        hooks_.error(Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
+                            {status ? status->Describe() : std::string(), module.ProgramPath}));
+    }
+}
+
+void TModuleManager::RecordTimedOutStart(const TModule& module) {
+    namespace fs = std::filesystem;
+    const std::string stopPath = SuiteConfig().GetConfigDir() + module.Key + ".STP";
+    const fs::path stopFile = ResolvePath(stopPath);
+    const fs::path startFile = ResolvePath(StartFilePath(module.Key));
+    try {
+        std::error_code ec;
+        if (fs::exists(stopFile, ec) && fs::exists(startFile, ec) &&
+            fs::last_write_time(stopFile, ec) >= fs::last_write_time(startFile, ec) && IniSealOk(stopPath) &&
+            TIniFile(stopFile).ReadString("STOP", "resultat", "") == "0")
+            return; // the module's own, written as it ended
+        TIniFile stop(stopFile);
+        stop.EraseSection("STOP");
+        stop.WriteString("STOP", "resultat", "0");
+        stop.WriteString("STOP", "resultattekst",
+                         Translate("¤0 Timeout ved start af modulet:") + module.ProgramPath);
+        stop.WriteString("STOP", "aktion", "lukned");
+        stop.WriteString("STOP", "modulvalg", "menu");
+        stop.WriteString("STOP", "menuvalg", "");
+        stop.WriteString("STOP", "maximized", "0");
+        WriteIniSeal(stopPath);
+    } catch (const std::exception& e) {
+        MenuLog("Stopfilen " + stopPath + " kunne ikke skrives: " + e.what());
+    }
 }
 
 bool TModuleManager::SendMsg(TModule& module, int request) {
@@ -473,7 +573,7 @@ void TModuleManager::KvMenuMsg(int64_t state, ipc::WindowId window) {
         known = known || module->Window == window;
     if (!known)
         for (auto& module : modules_)
-            if (module->MState == 1)
+            if (module->MState == 1 && !module->AwaitingReady)
                 module->Window = window;
     TModule* module = nullptr;
     for (auto& m : modules_)
@@ -522,7 +622,17 @@ void TModuleManager::HandleChange(TModule& module) {
     if (module.MState != 2)
         return;
     const std::string stopPath = SuiteConfig().GetConfigDir() + module.Key + ".STP";
-    if (!batch_ && !IniSealOk(stopPath)) {
+    bool sealed = true;
+    try {
+        sealed = batch_ || IniSealOk(stopPath);
+    } catch (const EInOutError& e) {
+        // The seal could not be checked (a temporary folder that cannot be used): the file is
+        // trusted no more than a wrong seal, and the reason is told.
+        if (hooks_.fatal)
+            hooks_.fatal(e.Message());
+        return;
+    }
+    if (!sealed) {
         if (hooks_.fatal)
             hooks_.fatal(Format(Translate("¤0 Checksums fejl på Stopfilen fra %0:s"), {module.Key}));
         return;
@@ -655,6 +765,10 @@ void TModuleManager::StartNext(const std::string& key, const std::string& menuCh
 
 void TModuleManager::PollModules() {
     for (auto& module : modules_) {
+        if (module->AwaitingReady && module->Process) {
+            FollowStart(*module);
+            continue;
+        }
         if (!module->Process || (module->MState == 0 && !module->ClosedReported) ||
             module->Process->Running())
             continue;
@@ -674,16 +788,23 @@ void TModuleManager::PollModules() {
     }
 }
 
+void TModuleManager::AskToClose(TModule& module) {
+    if (module.AwaitingReady && module.Process && module.Process->Running())
+        module.Process->Kill(SIGTERM);
+    else
+        SendMsg(module, MenuRequestClose);
+}
+
 void TModuleManager::CloseAllModules() {
     for (auto& module : modules_)
-        SendMsg(*module, MenuRequestClose);
+        AskToClose(*module);
 }
 
 void TModuleManager::CloseAllAndWait(int waitMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (auto& module : modules_)
         if (module->MState != 0)
-            SendMsg(*module, MenuRequestClose);
+            AskToClose(*module);
     for (auto& module : modules_) {
         if (module->Process && module->Process->Running()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -700,6 +821,8 @@ void TModuleManager::CloseAllAndWait(int waitMs) {
         module->MState = 0;
         module->MNextState = 0;
         module->Window = 0;
+        module->AwaitingReady = false;
+        module->TimedOut = false;
     }
 }
 

@@ -2,6 +2,7 @@
 // as it reports them, its stop file and its lock in the lock register.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,14 @@ struct TModule {
     bool RamWarned = false;
     // It reported that it has closed; its process still runs (its files are not back yet).
     bool ClosedReported = false;
+    // Launched, its "ready" not come yet: the start's time-out runs from its last report, and its
+    // state reports wait for the "ready".
+    bool AwaitingReady = false;
+    std::chrono::steady_clock::time_point StartDeadline;
+    // The time-out has asked it to end; it is killed once EndDeadline has passed.
+    bool TimedOut = false;
+    std::chrono::steady_clock::time_point EndDeadline;
+    std::string ProgramPath; // as the user reads it in the boxes
     std::unique_ptr<ipc::ChildProcess> Process;
     std::unique_ptr<TAdgang> Lock; // the module's own lock row while it holds one
     // The locks of the members it worked on before Lock's, shown again on another: held until it
@@ -73,6 +82,8 @@ struct TMenuWindowHooks {
     std::function<void(std::function<bool()> stillThere)> frontWhile;
     // ended once the file descriptor exitFd becomes readable (a started module's process ended).
     std::function<void(int exitFd, std::function<void()> ended)> watchExit;
+    // due once, ms from now, from the menu's event loop.
+    std::function<void(int ms, std::function<void()> due)> after;
 };
 
 // The machine's resources as a module start weighs them, in MB; nothing when unknown.
@@ -101,8 +112,12 @@ public:
     void SetMedlem(const TMEMedlem* member) { member_ = member; }
     void SetPlacement(const TMenuPlacement& placement) { placement_ = placement; }
     const TMenuPlacement& Placement() const { return placement_; }
-    // How long a started module gets to say "ready".
-    void SetReadyTimeout(int ms) { readyTimeoutMs_ = ms; }
+    // How long a started module gets from its launch or its last report to say "ready", and once
+    // asked to end at that time-out, to end before it is killed.
+    void SetReadyTimeout(int ms, int endGraceMs = 5000) {
+        readyTimeoutMs_ = ms;
+        endGraceMs_ = endGraceMs;
+    }
     // Batch mode: the stop file's seal is not checked.
     void SetBatchMode(bool batch) { batch_ = batch; }
     void SetResourceProbe(TResourceProbe probe) { probe_ = std::move(probe); }
@@ -119,10 +134,14 @@ public:
     bool StartModule(const std::string& key, const std::string& menuChoice);
     // Message 3023 from a module: state and window.
     void KvMenuMsg(int64_t state, ipc::WindowId window);
+    // A launched module's "ready" (process id, main window) and its word that its start waits.
+    void ModuleReady(int64_t pid, ipc::WindowId window);
+    void ModuleStillStarting(int64_t pid);
     // A module whose process has ended counts as closed, whatever its state; its process is
-    // reaped.
+    // reaped. A launched module silent beyond its start's time-out is asked to end, and killed
+    // when it does not.
     void PollModules();
-    // Asks every module to close.
+    // Asks every module to close; one still starting has no window to ask and gets SIGTERM.
     void CloseAllModules();
     // Asks every running module to close and waits for its process to end (at most waitMs in
     // all); the lock of each module whose process has ended goes, a module still running keeps
@@ -145,7 +164,21 @@ public:
 private:
     // The resource checks before a launch; false when the user declines to start.
     bool ResourcesAccepted(TModule& module);
+    // Starts the module's program; its start goes on from the menu's event loop (PollModules,
+    // ModuleReady). False, after the box, when the program cannot be started.
     bool Launch(TModule& module);
+    // The launched module whose process has the id and whose "ready" is awaited; null for none.
+    TModule* Launching(int64_t pid);
+    // A launched module before its "ready": its end, its time-out, the next look at it.
+    void FollowStart(TModule& module);
+    void StartEnded(TModule& module);
+    // A module that was ended for its start's time-out without leaving a stop file of the failure
+    // gets one, so that the menu's record of the start is the same however the module ended.
+    void RecordTimedOutStart(const TModule& module);
+    // PollModules runs again at due, or sooner when another look is due sooner.
+    void LookAgainAt(std::chrono::steady_clock::time_point due);
+    // The close request, or SIGTERM to a module still starting.
+    void AskToClose(TModule& module);
     bool SendMsg(TModule& module, int request);
     std::unique_ptr<TAdgang> MakeLock(const TModule& module, const std::string& memberNo) const;
     // Every lock the module holds goes.
@@ -177,6 +210,8 @@ private:
     std::string nextModule_, nextMenuChoice_, closingModule_;
     char dataDrive_ = 'C', programDrive_ = 'C';
     int readyTimeoutMs_ = 60000;
+    int endGraceMs_ = 5000;
+    std::optional<std::chrono::steady_clock::time_point> lookAgain_;
     bool batch_ = false;
     TResourceProbe probe_ = SystemResources();
     bool programUpdatePending_ = false;

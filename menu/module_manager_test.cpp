@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "menu/demo_base_folder.h"
 #include "menu/menu_call_dispatcher.h"
 #include "platform/ini_file.h"
+#include "platform/ipc/child_process.h"
 #include "platform/registry.h"
 #include "platform/win_path.h"
 #include "testing/temp_folder.h"
@@ -161,16 +163,42 @@ protected:
     }
     bool FollowUntilReported(int64_t state) {
         for (;;) {
-            const auto m = window_->WaitForPosted(
-                [](const ipc::Message& posted) { return posted.msg == KV_MENUMSG; }, Limit);
+            const std::optional<ipc::Message> m = NextFromModule(Limit);
             if (!m)
                 return false;
+            if (m->msg != KV_MENUMSG)
+                continue;
             if (m->wParam == KVST_CHANGE && beforeChange_)
                 beforeChange_();
             manager_->KvMenuMsg(m->wParam, static_cast<ipc::WindowId>(m->lParam));
             if (m->wParam == state)
                 return true;
         }
+    }
+    // The next message a module posts to the menu, handed to the manager as the menu hands it
+    // ("ready" and "still starting" at once, a state report to the caller); none within timeoutMs.
+    std::optional<ipc::Message> NextFromModule(int timeoutMs) {
+        std::optional<ipc::Message> m = window_->WaitForPosted(
+            [](const ipc::Message& posted) {
+                return posted.msg == KV_MENUMSG || posted.msg == ipc::ReadyMessage ||
+                       posted.msg == ipc::StillStartingMessage;
+            },
+            timeoutMs);
+        if (m && m->msg == ipc::ReadyMessage)
+            manager_->ModuleReady(m->wParam, static_cast<ipc::WindowId>(m->lParam));
+        if (m && m->msg == ipc::StillStartingMessage) {
+            ++stillStarting_;
+            manager_->ModuleStillStarting(m->wParam);
+        }
+        return m;
+    }
+    // Until the launched module has said "ready".
+    bool FollowUntilReady() {
+        TModule* module = manager_->Find("evledger");
+        while (module->AwaitingReady)
+            if (!NextFromModule(Limit))
+                return false;
+        return true;
     }
 
     std::vector<TLockRow> Locks() { return ReadAllLocks(*menuDb_); }
@@ -190,6 +218,7 @@ protected:
     std::vector<bool> answers_;   // the questions' answers in turn; No once they run out
     std::function<bool()> front_; // what keeps the menu in front after a hand-back
     std::function<void()> exitWatch_; // the menu's watch of a closing module's process
+    int stillStarting_ = 0;           // the module's reports that its start waits
 };
 
 TEST_F(ModuleManagerTest, AStartedModuleHoldsItsLockWhileItRunsAndGivesItUpWhenItHasClosed) {
@@ -388,25 +417,112 @@ TEST_F(ModuleManagerTest, TooLittleMemoryOrDiskAsksBeforeTheStartAndARefusalHold
     EXPECT_EQ(Locks().size(), 1u);
 }
 
-// A module that dies, before its window came up (the menu greyed out meanwhile) or after, holds
-// nothing and gives the menu back.
+// A module that dies, before its "ready", before its window came up (the menu greyed out
+// meanwhile) or after, holds nothing and gives the menu back.
 TEST_F(ModuleManagerTest, AModuleWhoseProcessIsGoneHoldsNothing) {
-    for (const bool visible : {false, true}) {
-        SCOPED_TRACE(visible ? "visible" : "starting");
+    for (const char* when : {"before its ready", "ready", "visible"}) {
+        SCOPED_TRACE(when);
         events_.clear();
         ASSERT_TRUE(manager_->StartModule("evledger", ""));
         TModule* module = manager_->Find("evledger");
-        if (visible) {
+        if (std::string(when) != "before its ready") {
+            ASSERT_TRUE(FollowUntilReady());
+        }
+        if (std::string(when) == "visible") {
             ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
         }
-        EXPECT_EQ(module->MState, visible ? 2 : 1);
+        EXPECT_EQ(module->MState, std::string(when) == "visible" ? 2 : 1);
         module->Process->Kill(SIGKILL);
         ASSERT_TRUE(module->Process->WaitForExit(Limit).has_value());
         manager_->PollModules();
         EXPECT_EQ(module->MState, 0);
         EXPECT_TRUE(Locks().empty());
         ASSERT_FALSE(events_.empty());
-        EXPECT_EQ(events_.back(), "show");
+        if (std::string(when) == "before its ready") {
+            EXPECT_EQ(events_.back().rfind("error:Fejl stoppet af signal 9 ved start af modulet: ", 0), 0u)
+                << events_.back();
+        } else {
+            EXPECT_EQ(events_.back(), "show");
+        }
+        while (window_->TakePosted()) {
+        }
+    }
+}
+
+// A module whose start waits (for another program's files) says so: the menu's time-out runs
+// from its last word, however long the wait, and the module comes up once its wait is over.
+TEST_F(ModuleManagerTest, AStartThatSaysItWaitsIsNotTimedOut) {
+    const fs::path release = root_ / "release";
+    SetEnv("KORVANE_KVMODUL_START_WAIT", release.string());
+    manager_->SetReadyTimeout(800);
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    TModule* module = manager_->Find("evledger");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < until) {
+        NextFromModule(100);
+        manager_->PollModules();
+    }
+    EXPECT_GT(stillStarting_, 5) << "it says it waits";
+    EXPECT_TRUE(module->Process->Running()) << "waited three times the time-out, not ended";
+    EXPECT_EQ(module->MState, 1);
+    EXPECT_TRUE(events_.empty()) << ::testing::PrintToString(events_);
+    std::ofstream(release).put('1');
+    ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
+    EXPECT_EQ(module->MState, 2);
+    EXPECT_EQ(Locks().size(), 1u);
+    manager_->CloseAllModules();
+    ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
+    EXPECT_TRUE(Locks().empty());
+}
+
+// A module that says nothing within the time-out is asked to end, and killed when it does not;
+// either way it leaves a stop file of the failure, holds no lock and gives the menu back.
+TEST_F(ModuleManagerTest, AStartSilentBeyondTheTimeOutIsEndedAndLeavesAFailureStopFile) {
+    const fs::path exe = base_ / "evledger" / "exe" / "kvmodul";
+    const fs::path stopFile = base_ / "evledger.STP";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* reason; // the stop file's resultattekst begins with it
+    };
+    const Case cases[] = {
+        {"a module that ends in order when asked",
+         [&] {
+             SetEnv("KORVANE_KVMODUL_START_WAIT", (root_ / "never").string());
+             SetEnv("KORVANE_KVMODUL_START_SILENT", "1");
+         },
+         "Starten blev afbrudt"},
+        {"a program that ignores the request",
+         [&] {
+             fs::remove(exe);
+             std::ofstream(exe) << "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n";
+             fs::permissions(exe, fs::perms::owner_all);
+         },
+         "Timeout ved start af modulet:"},
+    };
+    manager_->SetReadyTimeout(500, 1500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events_.clear();
+        fs::remove(stopFile);
+        c.arrange();
+        ASSERT_TRUE(manager_->StartModule("evledger", ""));
+        TModule* module = manager_->Find("evledger");
+        const int pid = module->Process->Pid();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+        while (module->MState != 0 && std::chrono::steady_clock::now() < until) {
+            NextFromModule(50);
+            manager_->PollModules();
+        }
+        EXPECT_EQ(module->MState, 0);
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "ended and reaped";
+        EXPECT_EQ(events_, (std::vector<std::string>{"error:Timeout ved start af modulet:" + exe.string()}));
+        EXPECT_TRUE(Locks().empty());
+        ASSERT_TRUE(IniSealOk(stopFile.string()));
+        const TIniFile stop(stopFile);
+        EXPECT_EQ(stop.ReadString("STOP", "resultat", ""), "0");
+        EXPECT_EQ(stop.ReadString("STOP", "resultattekst", "").rfind(c.reason, 0), 0u)
+            << stop.ReadString("STOP", "resultattekst", "");
         while (window_->TakePosted()) {
         }
     }
@@ -421,6 +537,19 @@ TEST_F(ModuleManagerTest, ABadStopFileSealIsFatal) {
     EXPECT_EQ(events_[1], "fatal:Checksums fejl på Stopfilen fra evledger");
 }
 
+TEST_F(ModuleManagerTest, AStopFileWhoseSealCannotBeCheckedIsFatalWithTheReason) {
+    manager_->option = "afslut";
+    const std::string nowhere = (root_ / "tmp-der-ikke-findes").string();
+    beforeChange_ = [this, nowhere] { SetEnv("TMPDIR", nowhere); };
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    ASSERT_TRUE(FollowUntil(KVST_CHANGE));
+    ASSERT_EQ(events_.size(), 2u);
+    EXPECT_EQ(events_[1], "fatal:Seglet på " +
+                              ResolvePath(SuiteConfig().GetConfigDir() + "evledger.STP").string() +
+                              " kan ikke kontrolleres, fordi den midlertidige mappe " + nowhere +
+                              " ikke kan bruges: filen eller mappen findes ikke");
+}
+
 TEST_F(ModuleManagerTest, ALockHeldElsewhereRefusesTheStartAndAFailedStartHoldsNoLock) {
     TAdgang other(*menuDb_, {true, false}, 10, 'E', "1001", "XYZ", "Aktiv", {2026, 1, 1, 0, 0, 0, 0});
     ASSERT_FALSE(other.LaasFag());
@@ -430,20 +559,6 @@ TEST_F(ModuleManagerTest, ALockHeldElsewhereRefusesTheStartAndAFailedStartHoldsN
               std::string::npos);
     EXPECT_EQ(manager_->Find("evledger")->Process, nullptr);
     ASSERT_TRUE(other.SletLaas());
-    events_.clear();
-
-    // A program that never says "ready".
-    const fs::path exe = base_ / "evledger" / "exe" / "kvmodul";
-    fs::remove(exe);
-    std::ofstream(exe) << "#!/bin/sh\nexec sleep 30\n";
-    fs::permissions(exe, fs::perms::owner_all);
-    manager_->SetReadyTimeout(300);
-    EXPECT_FALSE(manager_->StartModule("evledger", ""));
-    ASSERT_EQ(events_.size(), 1u);
-    EXPECT_EQ(events_[0].rfind("error:Timeout ved start af modulet:", 0), 0u) << events_[0];
-    EXPECT_EQ(events_[0], "error:Timeout ved start af modulet:" + exe.string()) << "one kind of separator";
-    EXPECT_TRUE(Locks().empty());
-    EXPECT_EQ(manager_->Find("evledger")->MState, 0);
 
     EXPECT_FALSE(manager_->StartModule("mark", ""));
     EXPECT_EQ(events_.back(), "error:StartModule: - kan ikke finde modul med navnet: mark");
@@ -457,9 +572,12 @@ TEST_F(ModuleManagerTest, TheProgramGetsTheMenuSwitchAndTheCommandsWordsAndInHel
     std::ofstream(exe) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << args.string() << "'\nexit 3\n";
     fs::permissions(exe, fs::perms::owner_all);
     InitProgramSwitches({"-H", "-C"});
-    EXPECT_FALSE(manager_->StartModule("evledger", ""));
+    EXPECT_TRUE(manager_->StartModule("evledger", "")) << "launched";
     FinishProgramSwitches();
     ResetProgramSwitches();
+    ASSERT_TRUE(manager_->Find("evledger")->Process->WaitForExit(Limit).has_value());
+    manager_->PollModules();
+    EXPECT_EQ(manager_->Find("evledger")->MState, 0);
     std::ifstream in(args);
     std::string text;
     std::getline(in, text);

@@ -43,6 +43,12 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
 
 ChildResult RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      const std::vector<std::pair<std::string, std::string>>& env) {
+    return RunPreparedChild(program, arguments, env, nullptr, {});
+}
+
+ChildResult RunPreparedChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                             const std::vector<std::pair<std::string, std::string>>& env,
+                             ChildPreparation prepare, const std::filesystem::path& place) {
     ChildResult result;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
@@ -50,6 +56,13 @@ ChildResult RunChild(const std::filesystem::path& program, const std::vector<std
     if (::pipe2(errPipe, O_CLOEXEC) != 0) {
         ::close(outPipe[0]);
         ::close(outPipe[1]);
+        return result;
+    }
+    // Why the preparation failed, from the child; closed unread by the program's exec.
+    int whyPipe[2];
+    if (::pipe2(whyPipe, O_CLOEXEC) != 0) {
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+            ::close(fd);
         return result;
     }
     std::vector<std::string> args{program.string()};
@@ -69,19 +82,37 @@ ChildResult RunChild(const std::filesystem::path& program, const std::vector<std
             else
                 ::setenv(name.c_str(), value.c_str(), 1);
         }
+        if (prepare != nullptr) {
+            const std::string why = prepare(place);
+            if (!why.empty()) {
+                [[maybe_unused]] const ssize_t n = ::write(whyPipe[1], why.data(), why.size());
+                ::_exit(127);
+            }
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    ::close(whyPipe[1]);
     if (pid < 0) {
         ::close(outPipe[0]);
         ::close(errPipe[0]);
+        ::close(whyPipe[0]);
         return result;
     }
     ReadBoth(outPipe[0], errPipe[0], result.Out, result.Err);
+    std::string why;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(whyPipe[0], buffer, sizeof buffer)) > 0;)
+        why.append(buffer, static_cast<size_t>(n));
+    ::close(whyPipe[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!why.empty()) {
+        result.NotRun = why;
+        return result;
     }
     if (WIFEXITED(status))
         result.ExitCode = WEXITSTATUS(status);

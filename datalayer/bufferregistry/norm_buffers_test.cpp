@@ -146,12 +146,15 @@ TEST_F(NormBufferTest, LevelFileIsReadBackAsTheSqlLoadAndRefusedAtTheOtherLevel)
     }
     auto* plan = Buf<TDBBStdPlan>(M_STDPLAN);
     EXPECT_EQ(plan->RecCount(), 2) << "the file holds the national rows only";
-    // Read as an adviser file, the blocks run out of step at M_SORTSGRUPPER.
-    for (ODBCTableNo t : AdviserOpenNormBlocks())
-        TableToDBBNiv(t, 'V')->Clear();
+    // Read for a set with a table the file lacks, it is refused before any block loads.
+    for (ODBCTableNo t : NationalOpenNormBlocks())
+        TableToDBBNiv(t, 'L')->Clear();
+    TTableSet more = OpenNormSet('L');
+    more.Include(M_HOVEDFORH);
     TTableBinReader reader;
-    EXPECT_THROW(reader.Read(OpenNormSet('V'), 'V', file), EKvIOErr);
-    EXPECT_EQ(Buf<TDBBStdAfgr>(M_STDAFGR)->GetRecPtr(1), nullptr) << "the block that differs loads nothing";
+    EXPECT_THROW(reader.Read(more, 'L', file), EKvIOErr);
+    for (ODBCTableNo t : NationalOpenNormBlocks())
+        EXPECT_FALSE(TableToDBBNiv(t, 'L')->IsLoaded()) << ODBCTableNames[t];
 }
 
 TEST_F(NormBufferTest, AdviserLevelLoadsNationalThenAdviserFileOnFirstAccess) {

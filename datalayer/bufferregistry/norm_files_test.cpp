@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "datalayer/bufferregistry/generation_expectations.h"
@@ -115,13 +118,16 @@ struct TBlock {
     const char* Name; // the prefix the block carries
 };
 
-// A closed-norm file of the given blocks in generation gen's record sizes, one record in each.
+// A closed-norm file of the given blocks in generation gen's record sizes, one record in each,
+// whose first four bytes are the number of the table the block was written for.
 void WriteClosedFile(const TCatalogueGeneration& gen, const std::vector<TBlock>& blocks) {
     TBinFile file(ClosedNormBinFileName());
     file.OpenWrite();
     for (const TBlock& b : blocks) {
         TRAMTable table(gen.RecordSize(b.Table), RAMTableModeDatabase, b.Name, 1);
         std::vector<uint8_t> rec(static_cast<size_t>(gen.RecordSize(b.Table)), 0);
+        const int32_t number = b.Table;
+        std::memcpy(rec.data(), &number, sizeof number);
         table.AddRec(rec.data());
         table.SaveToBinFile(file);
     }
@@ -135,29 +141,51 @@ std::vector<TBlock> ThisBuildsClosedBlocks() {
     return blocks;
 }
 
-// Reads the closed file into emptied buffers: refused as corrupt, with the blocks before
-// firstRefused loaded and none from there on, so no block went into another table's buffer.
-void ExpectRefusedFrom(ODBCTableNo firstRefused) {
+void ClearClosedBuffers() {
     for (ODBCTableNo t : ClosedNormBlocks())
         TableToDBB(t)->Clear();
-    try {
-        ReadClosedNorms();
-        ADD_FAILURE() << "the file was read";
-    } catch (const EKvIOErr& e) {
-        EXPECT_STREQ(e.what(), "Error in the compress file. Compress the database again.");
-    }
+}
+
+// Every closed-norm buffer holds the one record written for its own table.
+void ExpectEveryBlockInItsOwnBuffer() {
     for (ODBCTableNo t : ClosedNormBlocks()) {
-        const bool before = t < firstRefused;
-        EXPECT_EQ(TableToDBB(t)->IsLoaded(), before) << ODBCTableNames[t];
-        if (before) {
-            EXPECT_EQ(TableToDBB(t)->RecCount(), 1) << ODBCTableNames[t];
-        }
+        TExDbBuffer* b = TableToDBB(t);
+        ASSERT_EQ(b->RecCount(), 1) << ODBCTableNames[t];
+        int32_t number = 0;
+        std::memcpy(&number, b->GetRecPtr(1), sizeof number);
+        EXPECT_EQ(number, t) << ODBCTableNames[t];
     }
 }
 
-TEST_F(NormBufferTest, AClosedFileOfTheOtherGenerationIsRefusedAtItsFirstStrangeBlock) {
+// Reads the closed file into emptied buffers: refused with the reason, naming the file, before any
+// block is loaded.
+void ExpectRefused(const std::string& reason) {
+    ClearClosedBuffers();
+    try {
+        ReadClosedNorms();
+        ADD_FAILURE() << "the file was read: " << reason;
+    } catch (const EKvIOErr& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Normfilen " + ClosedNormBinFileName() + " kan ikke læses: " + reason);
+    }
+    for (ODBCTableNo t : ClosedNormBlocks())
+        EXPECT_FALSE(TableToDBB(t)->IsLoaded()) << ODBCTableNames[t];
+}
+
+TEST_F(NormBufferTest, TheBlocksOfAClosedFileAreFoundByTheirNamesInAnyOrder) {
     Create('L');
-    // The other generation's file differs first at M_SORTSINDEKS, which generation 4 alone has.
+    std::vector<TBlock> blocks = ThisBuildsClosedBlocks();
+    std::reverse(blocks.begin(), blocks.end());
+    WriteClosedFile(layer.Catalogue, blocks);
+    ClearClosedBuffers();
+    ReadClosedNorms();
+    ExpectEveryBlockInItsOwnBuffer();
+}
+
+TEST_F(NormBufferTest, AClosedFileOfTheOtherGenerationIsRefused) {
+    Create('L');
+    // The generations' closed files differ by M_SORTSINDEKS, which generation 4 alone has, and by
+    // the record size of M_HUSDYRPRODPARAM.
     const TCatalogueGeneration other{ThisGeneration().Other};
     std::vector<TBlock> blocks = ThisBuildsClosedBlocks();
     if (other.Carries(M_SORTSINDEKS))
@@ -166,7 +194,12 @@ TEST_F(NormBufferTest, AClosedFileOfTheOtherGenerationIsRefusedAtItsFirstStrange
     else
         std::erase_if(blocks, [](const TBlock& b) { return b.Table == M_SORTSINDEKS; });
     WriteClosedFile(other, blocks);
-    ExpectRefusedFrom(M_SORTSINDEKS);
+    ExpectRefused(other.Carries(M_SORTSINDEKS)
+                      ? "tabellen M_HUSDYRPRODPARAM har poster på " +
+                            std::to_string(other.RecordSize(M_HUSDYRPRODPARAM)) +
+                            " byte i filen, men programmet læser poster på " +
+                            std::to_string(layer.Catalogue.RecordSize(M_HUSDYRPRODPARAM)) + " byte"
+                      : "tabellen M_SORTSINDEKS mangler i filen");
 }
 
 TEST_F(NormBufferTest, ABlockOfTheRightSizeUnderAnotherTablesNameIsRefused) {
@@ -175,7 +208,42 @@ TEST_F(NormBufferTest, ABlockOfTheRightSizeUnderAnotherTablesNameIsRefused) {
     ASSERT_EQ(blocks[1].Table, M_BIHSPEC);
     blocks[1].Name = ODBCTablePrefixes[M_HOVEDFORH];
     WriteClosedFile(layer.Catalogue, blocks);
-    ExpectRefusedFrom(M_BIHSPEC);
+    ExpectRefused("tabellen M_BIHSPEC mangler i filen");
+}
+
+TEST_F(NormBufferTest, ADamagedOrStrangeClosedFileIsRefusedWithTheReasonBeforeAnythingIsRead) {
+    Create('L');
+    WriteClosedFile(layer.Catalogue, ThisBuildsClosedBlocks());
+    const std::string file = ClosedNormBinFileName();
+    const std::string whole = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    // The second block's header follows the first block's records, whose size is at offset 12 of
+    // its header; a header's record size is at offset 4, its mode (1 to 3) at 16.
+    int32_t firstRecords = 0;
+    std::memcpy(&firstRecords, whole.data() + 12, sizeof firstRecords);
+    const size_t second = TableBlockHeader::Size + static_cast<size_t>(firstRecords);
+    struct Case {
+        std::string bytes;
+        std::string reason;
+    };
+    const int32_t size = layer.Catalogue.RecordSize(M_BIHSPEC);
+    std::string strangeMode = whole, narrowed = whole;
+    strangeMode[second + 16] = 9;
+    narrowed[second + 4] = static_cast<char>(narrowed[second + 4] - 4);
+    // The last block, M_STRUKVERS, has its name 20 bytes into its header.
+    const size_t last = whole.rfind("STV") - 20;
+    for (const Case& c :
+         {Case{"Dette er ikke en normfil, men tekst.", "filen er beskadiget fra byte 0"},
+          Case{whole.substr(0, whole.size() - 1), "filen er beskadiget fra byte " + std::to_string(last)},
+          Case{strangeMode, "filen er beskadiget fra byte " + std::to_string(second)},
+          Case{narrowed, "tabellen M_BIHSPEC har poster på " + std::to_string(size - 4) +
+                             " byte i filen, men programmet læser poster på " + std::to_string(size) +
+                             " byte"}}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        ExpectRefused(c.reason);
+    }
 }
 
 TEST_F(NormBufferTest, TheAdviserDeletionTakesOnlyTheSourcesRows) {

@@ -156,6 +156,13 @@ void TBinFile::PeekHeader(TableBlockHeader& header) {
         RaiseInOut(errno != 0 ? errno : EIO);
 }
 
+void TBinFile::SeekTo(int64_t offset) {
+    if (state_ != TBinFileState::Reading)
+        RaiseInOut(FileNotOpen);
+    if (offset < 0 || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+        RaiseCorrupt();
+}
+
 void TBinFile::BinReadBlock(void* buffer, int32_t n) {
     if (state_ != TBinFileState::Reading)
         RaiseInOut(FileNotOpen);

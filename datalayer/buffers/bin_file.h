@@ -51,6 +51,8 @@ public:
     // The next block's header, checked as BinReadHeader checks it, without moving the read
     // position. Only a plain file can be peeked at: another raises EKvIOErr.
     void PeekHeader(TableBlockHeader& header);
+    // Moves the read position to offset, from the start of a plain file; EKvIOErr when it cannot.
+    void SeekTo(int64_t offset);
     // A nil buffer reads nothing.
     void BinReadBlock(void* buffer, int32_t n);
     // Bytes from the read position to the end, or -1 when that cannot be told (not a plain file).

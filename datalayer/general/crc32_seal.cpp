@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/file_bytes.h"
+#include "platform/file_error_reason.h"
 #include "platform/ini_file.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
@@ -138,24 +139,40 @@ bool WriteSealEntry(TIniFile& ini, const std::string& value, int& ioError) {
     }
 }
 
+// A private copy the temporary folder cannot hold: the check can be made neither way, and a
+// wrong seal is not what to tell the user.
+[[noreturn]] void RefuseTemporaryFolder(const std::filesystem::path& checked, const std::string& folder,
+                                        int code) {
+    throw EInOutError("Seglet på " + checked.string() +
+                          " kan ikke kontrolleres, fordi den midlertidige mappe " + folder +
+                          " ikke kan bruges: " + FileErrorReason(code),
+                      code);
+}
+
 // The bytes a file holding original would have after the profile write of value as its seal
 // entry, made on a private copy in the temporary folder: the checked file itself is only read,
 // so a check changes neither its bytes nor its time, and a read-only file can be checked.
-bool BytesWithSealEntry(const std::string& original, const std::string& value, std::string& bytes,
-                        int& ioError) {
-    std::string name = (std::filesystem::temp_directory_path() / "kv_seal_XXXXXX").string();
+std::string BytesWithSealEntry(const std::filesystem::path& checked, const std::string& original,
+                               const std::string& value) {
+    std::error_code missing;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(missing);
+    if (missing)
+        RefuseTemporaryFolder(checked, TemporaryFolderName(), missing.value());
+    std::string name = (folder / "kv_seal_XXXXXX").string();
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        ioError = errno != 0 ? errno : EIO;
-        return false;
-    }
+    if (fd < 0)
+        RefuseTemporaryFolder(checked, folder.string(), errno != 0 ? errno : EIO);
     ::close(fd);
     const std::filesystem::path copy = name;
-    bool written = false;
+    std::string bytes;
+    int ioError = 0;
     try {
         ReplaceFileContents(copy, original);
         TIniFile ini(copy);
-        written = WriteSealEntry(ini, value, ioError) && (ioError = ReadFileBytes(copy, bytes)) == 0;
+        if (WriteSealEntry(ini, value, ioError))
+            ioError = ReadFileBytes(copy, bytes);
+    } catch (const EInOutError& e) {
+        ioError = e.Code() != 0 ? e.Code() : EIO;
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(copy, ignored);
@@ -163,7 +180,9 @@ bool BytesWithSealEntry(const std::string& original, const std::string& value, s
     }
     std::error_code ignored;
     std::filesystem::remove(copy, ignored);
-    return written;
+    if (ioError != 0)
+        RefuseTemporaryFolder(checked, folder.string(), ioError);
+    return bytes;
 }
 
 } // namespace
@@ -209,9 +228,8 @@ bool CheckIniSeal(const std::string& fileName, int& ioError) {
         return false;
     const char scheme = stored[0];
 
-    std::string bytes;
-    return BytesWithSealEntry(original, Placeholder(scheme), bytes, ioError) &&
-           stored == SealText(scheme, SealCrc(bytes, scheme));
+    return stored ==
+           SealText(scheme, SealCrc(BytesWithSealEntry(path, original, Placeholder(scheme)), scheme));
 }
 
 bool WriteIniSeal(const std::string& fileName) {

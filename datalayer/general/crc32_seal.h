@@ -27,12 +27,15 @@ uint32_t SealMixingWord(unsigned char scheme);
 // raises ERangeError.
 void SealIniFile(const std::string& fileName, int& ioError);
 // True when the stored seal is right. A missing, empty or "X" Value answers false with ioError 0.
-// The file is left byte for byte as it was, whatever the answer (also when ERangeError is raised).
+// The check works on a private copy in the temporary folder; a temporary folder that cannot hold
+// it (missing, read-only, full) raises EInOutError with a Danish text naming the file and the
+// folder. The file is left byte for byte as it was, whatever the answer (also when an exception
+// is raised).
 bool CheckIniSeal(const std::string& fileName, int& ioError);
 
 // Seals the file; true when that met no I/O error.
 bool WriteIniSeal(const std::string& fileName);
-// True only when the seal is right and checking met no I/O error.
+// True only when the seal is right and checking met no I/O error; raises as CheckIniSeal.
 bool IniSealOk(const std::string& fileName);
 
 } // namespace kv

@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/platform_errors.h"
+#include "testing/environment_overrides.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -107,6 +110,45 @@ TEST_F(SealTest, TheCheckOnlyReadsTheFileSoAReadOnlyFilePassesUnchanged) {
     EXPECT_EQ(fs::last_write_time(path), stamp);
     // Nothing of the check is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// The private copy's folder cannot be used: the check is refused in Danish, naming the checked file,
+// the folder and why, and the file stays as it was (no wrong seal is reported).
+TEST_F(SealTest, ATemporaryFolderThatCannotHoldTheCopyIsNamedWithItsReason) {
+    const std::string path = Write("start.ini", SmallFile);
+    ASSERT_TRUE(WriteIniSeal(path));
+    const std::string sealed = Read(path);
+    const fs::path file = Write("a file", "");
+    const fs::path usable = folder_ / "tmp";
+    fs::create_directory(usable);
+    struct Case {
+        std::string tmpdir;
+        rlim_t sizeLimit;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{(folder_ / "nowhere").string(), RLIM_INFINITY, "filen eller mappen findes ikke"},
+          Case{file.string(), RLIM_INFINITY, "filen eller mappen findes ikke"},
+          Case{usable.string(), 8, "der er ikke plads på disken"}}) {
+        kvtest::EnvironmentOverrides env;
+        env.Set("TMPDIR", c.tmpdir);
+        std::optional<kvtest::FileSizeLimit> full;
+        if (c.sizeLimit != RLIM_INFINITY)
+            full.emplace(c.sizeLimit);
+        int ioError = 0;
+        try {
+            CheckIniSeal(path, ioError);
+            ADD_FAILURE() << c.tmpdir << ": no refusal";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), "Seglet på " + path +
+                                                 " kan ikke kontrolleres, fordi den midlertidige mappe " +
+                                                 c.tmpdir + " ikke kan bruges: " + c.reason);
+        }
+        full.reset();
+        EXPECT_EQ(Read(path), sealed);
+        EXPECT_TRUE(fs::is_empty(usable));
+    }
+    EXPECT_TRUE(IniSealOk(path));
 }
 
 TEST_F(SealTest, SealingAddsMissingSection) {

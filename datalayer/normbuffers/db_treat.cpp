@@ -79,6 +79,10 @@ void TTableBinReader::Read(const TTableSet& tables, char level, const std::strin
     level_ = level;
     hasFile_ = !fileName.empty();
     if (hasFile_) {
+        std::string problem = index_.Read(fileName) ? index_.MissingFrom(tables) : index_.Problem();
+        if (!problem.empty())
+            throw EKvIOErr(
+                Format(NormEnv().Tr("¤0 Normfilen %0:s kan ikke læses: %1:s"), {fileName, problem}));
         file_ = std::make_unique<TBinFile>(fileName);
         file_->OpenRead();
     }
@@ -93,13 +97,8 @@ bool TTableBinReader::TreatTable(ODBCTableNo tableNo) {
     RefusePropertyTable(tableNo);
     TExDbBuffer& b = BufferOf(tableNo, level_);
     if (hasFile_) {
-        // The file names no tables: a block of another table (a file of the other schema
-        // generation) shows by its record size or its name, the table's prefix.
-        TableBlockHeader h;
-        file_->PeekHeader(h);
-        if (h.RecSize != b.GetRecSize() ||
-            std::string(h.Name.data(), ::strnlen(h.Name.data(), h.Name.size())) != b.GetName())
-            throw EKvIOErr("Error in the compress file. Compress the database again.");
+        // Read checked that the block is there in the catalogue's record size.
+        file_->SeekTo(index_.Find(tableNo)->Offset);
         b.ReadBinFile(*file_);
     }
     else if (auto* all = dynamic_cast<TDBBAll*>(&b))

@@ -9,6 +9,7 @@
 #include "datalayer/buffers/bin_file.h"
 #include "datalayer/catalogue/odbc_table_no.h"
 #include "datalayer/general/kv_object.h"
+#include "datalayer/normbuffers/norm_file_index.h"
 #include "datalayer/normbuffers/table_set.h"
 
 namespace kv {
@@ -40,14 +41,17 @@ private:
 class TTableBinReader : public DBTreat {
 public:
     ~TTableBinReader() override;
-    // Appends each table's next block to its buffer; with an empty file name the level's rows
-    // are read by SQL instead. Buffers are not cleared first.
+    // Appends each table's block, found by its name, to its buffer; with an empty file name the
+    // level's rows are read by SQL instead. Buffers are not cleared first. A file that lacks a
+    // table of the set, holds it in another record size or is damaged is refused before anything
+    // is read: EKvIOErr "¤0 Normfilen %0:s kan ikke læses: %1:s" with the reason.
     void Read(const TTableSet& tables, char level, const std::string& fileName);
     bool TreatTable(ODBCTableNo tableNo) override;
     bool HasFile() const { return hasFile_; }
 
 private:
     std::unique_ptr<TBinFile> file_;
+    TNormFileIndex index_;
     TTableSet tables_;
     char level_ = 'L';
     bool hasFile_ = false;

@@ -24,6 +24,8 @@
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/schemadatabase/schema_database.h"
+#include "platform/file_error_reason.h"
+#include "platform/platform_errors.h"
 
 namespace kv {
 
@@ -170,7 +172,9 @@ bool Write(const std::filesystem::path& folder, const std::filesystem::path& dat
         std::error_code ec;
         std::filesystem::rename(Staged(folder, kind), folder / (std::string(kind) + ".mdb"), ec);
         if (ec)
-            return error = "kan ikke omdøbe " + Staged(folder, kind).string() + ": " + ec.message(), false;
+            return error = "kan ikke omdøbe " + Staged(folder, kind).string() + ": " +
+                           FileErrorReason(ec.value()),
+                   false;
     }
     return true;
 }
@@ -187,6 +191,9 @@ bool WriteNormDemo(const std::filesystem::path& folder, const std::filesystem::p
     bool done = false;
     try {
         done = Write(folder, dataDir, withPCP, error);
+    } catch (const EInOutError& e) {
+        // A norm file that could not be written: the system's reason, in Danish.
+        error = "kan ikke skrive normfilerne i " + folder.string() + ": " + FileErrorReason(e.Code());
     } catch (const std::exception& e) {
         error = e.what();
     }

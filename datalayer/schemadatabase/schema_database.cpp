@@ -1,8 +1,10 @@
 // Empty SQLite databases of every kind, made from the catalogue, and the catalogue listing of a generation.
 #include "datalayer/schemadatabase/schema_database.h"
 
+#include "platform/file_error_reason.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_file_failure.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 #include <charconv>
@@ -148,13 +150,14 @@ bool CreateSchemaDatabase(const TDatabaseKind& kind, TSchemaGeneration gen, cons
         SqliteDatabase db(tmp, SqliteOpenMode::Create, BusyTimeoutMs);
         ok = Fill(db, kind, gen, *rows, error);
     } catch (const SqliteError& e) {
-        error = "kan ikke oprette " + file.string() + ": " + e.what();
+        error = "kan ikke oprette " + file.string() + ": " + SqliteFileFailure(e, file);
         ok = false;
     }
     if (ok) {
         std::filesystem::rename(tmp, file, ec);
         if (ec) {
-            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " + ec.message();
+            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " +
+                    FileErrorReason(ec.value());
             ok = false;
         }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datalayer/general/crc32_seal.h"
+#include "evledger/shell/upgrade_fixture_test_support.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/adviser_configuration.h"
 #include "framework/core/suite_config.h"
@@ -220,6 +221,82 @@ TEST_F(SuiteOnDemoBase, TheEndOfTheSessionEndsEvledgerWithItsWorkBackInTheProper
     EXPECT_EQ(BatchLog().find("ikke afsluttet korrekt"), std::string::npos) << BatchLog();
     menu_->Kill(SIGTERM);
     ExpectTheSuiteEndedInOrder();
+}
+
+// The session ends while the Evledger the menu started still waits for another one's folders: the
+// menu, which has no window of it to ask yet, asks it to end as a logout would, and both end in
+// order, holding nothing.
+TEST_F(SuiteOnDemoBase, TheMenuEndedWhileEvledgerWaitsAtItsStartEndsItToo) {
+    const std::unique_ptr<FolderLock> other = FolderLock::TryAcquire(base_ / "EvLedger", ".evledger.lock");
+    ASSERT_NE(other, nullptr);
+    TIniFile(base_ / "evledger" / "evledger.ini").WriteString("Start", "laasventetid", "70");
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    EXPECT_TRUE(Eventually([this] { return Locks().size() == 2; })) << ::testing::PrintToString(Locks());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // waiting, and saying so
+    ASSERT_FALSE(ProcessGone(module_));
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+    EXPECT_NE(BatchLog().find("Evledger blev afbrudt, mens det ventede"), std::string::npos) << BatchLog();
+}
+
+// An old norm database is raised at the start, and Evledger starts again through the menu, as it
+// says it will; the menu goes on, and the next Evledger works on the raised database.
+TEST_F(SuiteOnDemoBase, AfterANormUpgradeTheMenuStartsEvledgerAgain) {
+    const fs::path norms = base_ / "normer" / "EvLedger" / "Ev_NORM.MDB";
+    fs::remove(norms);
+    CreateDatabaseAtVersion(TUpgradeKind::Norm, 12, norms);
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    const int first = module_;
+    ASSERT_TRUE(Eventually([&] { return ProcessGone(first); })) << "the first Evledger ends for its restart";
+    ASSERT_TRUE(Eventually([&] {
+        module_ = ipc::FindWindowByCaption("evledger");
+        return (module_ != 0 && module_ != first) || !menu_->Running();
+    }));
+    ASSERT_TRUE(menu_->Running()) << "the menu ended with Evledger; batch log:\n" << BatchLog();
+    ASSERT_NE(module_, first) << "the menu started Evledger again";
+    {
+        SqliteDatabase db(norms, SqliteOpenMode::ReadOnly, 5000);
+        SqliteStatement version(db, "SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
+                                    "'STRUKTURVERSION'");
+        ASSERT_TRUE(version.Step());
+        EXPECT_EQ(std::string(version.ColumnText(0)), "13");
+    }
+    ASSERT_EQ(::kill(module_, SIGTERM), 0);
+    ASSERT_TRUE(Eventually([this] { return ProcessGone(module_); })) << "Evledger ends";
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+}
+
+// A property as the version before the last left it: Evledger raises it at its start under
+// the status window, which takes its part in the menu merging as the other forms do: no box of a
+// merge out of turn over the upgrade.
+TEST_F(SuiteOnDemoBase, APropertyRaisedAtTheStartShowsNoMergeBox) {
+    fs::create_directories(Store().parent_path());
+    CreateDatabaseAtVersion(TUpgradeKind::Property, 8, Store());
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    ASSERT_TRUE(Eventually([&] {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(base_, ec), end; it != end; it.increment(ec))
+            if (it->path().filename() == "Ev.MDB" && it->path() != Store()) {
+                SqliteDatabase db(it->path(), SqliteOpenMode::ReadOnly, 5000);
+                SqliteStatement version(db, "SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = "
+                                            "'STRUKTURVERSION'");
+                return version.Step() && std::string(version.ColumnText(0)) == "9";
+            }
+        return false;
+    })) << "the working copy is raised; batch log:\n"
+        << BatchLog();
+    ASSERT_EQ(::kill(module_, SIGTERM), 0);
+    ASSERT_TRUE(Eventually([this] { return ProcessGone(module_); })) << "Evledger ends";
+    menu_->Kill(SIGTERM);
+    ExpectTheSuiteEndedInOrder();
+    EXPECT_EQ(BatchLog().find("mismatch"), std::string::npos) << BatchLog();
 }
 
 // The session ends the menu (SIGTERM) while Evledger works on the property: the menu closes

@@ -8,8 +8,10 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/file_error_reason.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_file_failure.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
@@ -517,13 +519,14 @@ bool CreateEvDatabase(const EvSchema& schema, const fs::path& file, std::string&
         }
         db.Exec("COMMIT");
     } catch (const SqliteError& e) {
-        error = "kan ikke oprette " + file.string() + ": " + e.what();
+        error = "kan ikke oprette " + file.string() + ": " + SqliteFileFailure(e, file);
         ok = false;
     }
     if (ok) {
         fs::rename(tmp, file, ec);
         if (ec) {
-            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " + ec.message();
+            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " +
+                    FileErrorReason(ec.value());
             ok = false;
         }
     }

@@ -141,7 +141,9 @@ void TdmEvMain::Create() {
     // A second program on the same folders would overwrite this one's copies: it stops here.
     // Asked once the work lock has made the folder: an absent folder is equivalent to nothing.
     bool oneFolder = false;
+    bool givenUp = false;
     const auto deadline = std::chrono::steady_clock::now() + settings_.lockWait;
+    auto nextReport = std::chrono::steady_clock::now();
     for (;;) {
         workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
         std::error_code same;
@@ -153,16 +155,29 @@ void TdmEvMain::Create() {
             break;
         }
         workLock_.reset();
+        if (std::chrono::steady_clock::now() >= nextReport) {
+            nextReport += std::chrono::seconds(1);
+            if (settings_.whileWaiting && !settings_.whileWaiting()) {
+                givenUp = true;
+                break;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!workLock_ || (!oneFolder && !intervalLock_)) {
         workLock_.reset();
-        throw EDatabaseError("Evledger kører allerede med samme arbejdsmappe (" +
-                             WorkPropertyDbName.parent_path().string() + ") eller intervalmappe (" +
-                             IntervalDir.string() + "). Luk det andet Evledger, før du starter igen.");
+        const std::string folders = "samme arbejdsmappe (" + WorkPropertyDbName.parent_path().string() +
+                                    ") eller intervalmappe (" + IntervalDir.string() + ")";
+        if (givenUp) {
+            throw EDatabaseError("Evledger blev afbrudt, mens det ventede på et andet Evledger med " +
+                                 folders + ".");
+        }
+        throw EDatabaseError("Evledger kører allerede med " + folders +
+                             ". Luk det andet Evledger, før du starter igen.");
     }
 
     RestoreAfterCrash();
+    guardHandled_ = true;
     SetDaoEngineVersion(2);
     dbEvNormer.Close();
     dbEvEjendom.Close();
@@ -307,6 +322,21 @@ void TdmEvMain::SetNormVersion(int version) { WriteVersion(dbEvNormer, "tbl_norm
 
 void TdmEvMain::SetPropertyVersion(int version) { WriteVersion(dbEvEjendom, "tbl_diverse", version); }
 
+void TdmEvMain::RemoveGuard() {
+    std::error_code ec;
+    if (!fs::exists(GuardIniName, ec)) {
+        return;
+    }
+    for (const char* section : {"Ejendom", "Normer"}) {
+        std::string backup;
+        ReadIniString(GuardIniName, section, "IntervalNavn", backup);
+        if (!backup.empty() && Inside(backup, IntervalDir)) {
+            DeleteFileForced(backup);
+        }
+    }
+    DeleteFileForced(GuardIniName);
+}
+
 void TdmEvMain::WriteGuard() {
     DeleteFileForced(GuardIniName);
     WriteIniString(GuardIniName, "Ejendom", "DatabaseNavn", StorePropertyDbName.string());
@@ -426,6 +456,9 @@ void TdmEvMain::Destroy() {
             if (workCopyMade_) {
                 DeleteFileForced(WorkPropertyDbName);
             }
+            if (guardHandled_) {
+                RemoveGuard();
+            }
         } catch (...) {
         }
         intervalLock_.reset();
@@ -473,15 +506,7 @@ void TdmEvMain::Destroy() {
                 for (int i = 0; i < settings_.copyBackTries && !DeleteFileForced(WorkPropertyDbName); ++i) {
                     std::this_thread::sleep_for(settings_.copyBackDelay);
                 }
-                std::error_code ec;
-                if (fs::exists(GuardIniName, ec)) {
-                    std::string a, b;
-                    ReadIniString(GuardIniName, "Ejendom", "IntervalNavn", a);
-                    ReadIniString(GuardIniName, "Normer", "IntervalNavn", b);
-                    DeleteFileForced(a);
-                    DeleteFileForced(b);
-                    DeleteFileForced(GuardIniName);
-                }
+                RemoveGuard();
             } else {
                 // The working copy is now the only copy of this run's changes: the guard names it
                 // for the next start, and the older interval backups must not replace anything.

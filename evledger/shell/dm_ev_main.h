@@ -32,6 +32,9 @@ struct EvMainSettings {
     // How long the start waits for another program's hold on the work folder to end (a restart:
     // the last program still copies its work back).
     std::chrono::milliseconds lockWait{0};
+    // Asked about once a second while the start waits for the folders: it tells the menu, and
+    // answers false when the wait is to give up (the program was asked to end).
+    std::function<bool()> whileWaiting;
     std::chrono::milliseconds copyBackDelay{1000};
     // Runs pending window messages before each copy-back try.
     std::function<void()> processMessages;
@@ -91,7 +94,8 @@ public:
     void SetTranslationAdministrator(bool value) { settings_.translationAdministrator = value; }
 
     // The databases could not be used: Destroy only closes them and removes the working copy,
-    // leaving the stored property as it was.
+    // leaving the stored property as it was. A start refused so has dealt with an earlier crash
+    // when it got that far: the guard goes, and the next start gives no notice of it.
     void DiscardWorkCopy() { discard_ = true; }
 
     // Stores the member number, closes the databases and copies the working copy back through a
@@ -107,6 +111,8 @@ private:
     int ReadVersion(TDAODatabase& db, const std::string& table, const std::string& which);
     void WriteVersion(TDAODatabase& db, const std::string& table, int version);
     void WriteGuard();
+    // The guard and the interval backups it names go (the backups only inside their folder).
+    void RemoveGuard();
     bool Inside(const std::filesystem::path& file, const std::filesystem::path& folder) const;
 
     EvMainSettings settings_;
@@ -116,6 +122,8 @@ private:
     bool workCopyMade_ = false;
     bool destroyed_ = false;
     bool discard_ = false;
+    // The guard is this run's: an earlier crash it named has been dealt with, or there was none.
+    bool guardHandled_ = false;
     std::string createError_;
 };
 

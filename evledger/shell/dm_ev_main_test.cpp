@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "datalayer/general/user_message_hooks.h"
 #include "platform/dao/dao_engine_choice.h"
+#include "platform/folder_lock.h"
 #include "platform/ini_file.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
@@ -59,6 +62,15 @@ protected:
     fs::path store = base / "Ejendom" / "4711" / "EvLedger" / "Ev.MDB";
     fs::path work = base / "Arbejd" / "EvLedger" / "Ev.MDB";
     fs::path guard = base / "Interval" / "Ev_INI.INI";
+    // The guard a run that crashed left: the store, the norms and their interval backups.
+    void WriteCrashGuard() {
+        TIniFile g(guard);
+        g.WriteString("Ejendom", "DatabaseNavn", store.string());
+        g.WriteString("Ejendom", "IntervalNavn", (base / "Interval" / "Ev_EJD.BAK").string());
+        g.WriteString("Ejendom", "Ejendom", "4711");
+        g.WriteString("Normer", "DatabaseNavn", norm.string());
+        g.WriteString("Normer", "IntervalNavn", (base / "Interval" / "Ev_NORM.BAK").string());
+    }
     EvMainSettings settings;
     std::vector<std::string> messages;
 };
@@ -159,12 +171,7 @@ TEST_F(DatabaseManagerTest, AGuardFileRestoresBothBackupsAndSaysWhichMember) {
     Exec(base / "Interval" / "Ev_EJD.BAK", std::string(kPropertySchema) + "INSERT INTO tbl_diverse (f_div_beskrivelse) VALUES ('fra backup');");
     Exec(base / "Interval" / "Ev_NORM.BAK", "CREATE TABLE tbl_norm_diverse (f_div_beskrivelse varchar(50), f_div_vaerdi varchar(50));"
                                           "INSERT INTO tbl_norm_diverse VALUES ('STRUKTURVERSION', '12');");
-    TIniFile g(guard);
-    g.WriteString("Ejendom", "DatabaseNavn", store.string());
-    g.WriteString("Ejendom", "IntervalNavn", (base / "Interval" / "Ev_EJD.BAK").string());
-    g.WriteString("Ejendom", "Ejendom", "4711");
-    g.WriteString("Normer", "DatabaseNavn", norm.string());
-    g.WriteString("Normer", "IntervalNavn", (base / "Interval" / "Ev_NORM.BAK").string());
+    WriteCrashGuard();
     TdmEvMain dm(settings);
     ASSERT_TRUE(dm.Ready()) << dm.CreateError();
     ASSERT_EQ(messages.size(), 1u);
@@ -183,6 +190,62 @@ TEST_F(DatabaseManagerTest, AGuardFileRestoresBothBackupsAndSaysWhichMember) {
     TdmEvMain next(settings);
     EXPECT_FALSE(fs::exists(base / "andet.mdb"));
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// A start after a crash that says so and is then refused in order (its databases unusable) has
+// dealt with the crash: the next start gives no notice. A start refused before it looked at the
+// guard (another Evledger on the folders) leaves the notice to the next one.
+TEST_F(DatabaseManagerTest, AnOrderlyRefusalAfterTheCrashNoticeEndsTheNotice) {
+    const std::string notice = "Evledger blev ikke afsluttet korrekt";
+    const auto notices = [&] {
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& m) { return m.rfind(notice, 0) == 0; });
+    };
+    const auto crash = [&] {
+        fs::create_directories(base / "Interval");
+        WriteCrashGuard();
+        Exec(base / "Interval" / "Ev_EJD.BAK", kPropertySchema);
+    };
+    // A refused start ends as the program ends it: nothing of it goes back.
+    const auto refused = [&](TdmEvMain& dm) {
+        EXPECT_FALSE(dm.Ready());
+        dm.DiscardWorkCopy();
+        dm.Destroy();
+    };
+
+    crash();
+    // The backup the crash left is damaged: it goes over the store, which cannot be opened then.
+    std::ofstream(base / "Interval" / "Ev_EJD.BAK", std::ios::binary | std::ios::trunc) << "ikke en database";
+    {
+        TdmEvMain dm(settings);
+        refused(dm);
+    }
+    EXPECT_EQ(notices(), 1) << "the crash is told once";
+    EXPECT_FALSE(fs::exists(guard)) << "the refusal was orderly";
+    fs::remove(store);
+    Exec(store, kPropertySchema); // mended
+    {
+        TdmEvMain dm(settings);
+        EXPECT_TRUE(dm.Ready()) << dm.CreateError();
+    }
+    EXPECT_EQ(notices(), 1) << "and not again";
+    messages.clear();
+
+    crash();
+    {
+        const std::unique_ptr<FolderLock> other =
+            FolderLock::TryAcquire(work.parent_path(), ".evledger.lock");
+        ASSERT_NE(other, nullptr);
+        TdmEvMain dm(settings);
+        refused(dm);
+    }
+    EXPECT_EQ(notices(), 0);
+    EXPECT_TRUE(fs::exists(guard)) << "not looked at: left to the next start";
+    {
+        TdmEvMain dm(settings);
+        EXPECT_TRUE(dm.Ready()) << dm.CreateError();
+    }
+    EXPECT_EQ(notices(), 1);
 }
 
 TEST_F(DatabaseManagerTest, IntervalBackupsReportOpenAndFailedTargets) {

@@ -272,6 +272,19 @@ private:
     // The year's treatments, packages and consumptions: read once while a property-year's
     // sub-fields convert (nothing writes them meanwhile), else read anew at each call.
     const TYearTreatmentBuffers& YearTreatments(int32_t year);
+    // What is read while it lives is the current property-year's alone: nothing read before it
+    // is used, nothing read under it outlives it (the next property's field database holds other
+    // treatments under the same harvest year).
+    class TKeptYearTreatments {
+    public:
+        explicit TKeptYearTreatments(TRavnConversion& conversion);
+        ~TKeptYearTreatments();
+        TKeptYearTreatments(const TKeptYearTreatments&) = delete;
+        TKeptYearTreatments& operator=(const TKeptYearTreatments&) = delete;
+
+    private:
+        TRavnConversion& conversion_;
+    };
     std::unique_ptr<TYearTreatmentBuffers> yearTreatments_;
     bool keepYearTreatments_ = false;
     // The target table's rows whose id column matches, from the target and the buffer.

@@ -69,23 +69,25 @@ inline std::vector<std::string> DumpRavnTable(TConnVar target, ODBCTableNo table
     return lines;
 }
 
+// The fields of a dumped or golden row, an empty last one kept.
+inline std::vector<std::string> RavnFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string::size_type from = 0;
+    for (std::string::size_type tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        fields.push_back(line.substr(from, tab - from));
+    fields.push_back(line.substr(from));
+    return fields;
+}
+
 // The rows of a golden file with the named columns' values replaced, sorted again under the
 // line of column names.
 inline std::vector<std::string> WithColumns(std::vector<std::string> lines,
                                             const std::map<std::string, std::string>& columns) {
     if (lines.empty() || columns.empty())
         return lines;
-    const auto split = [](const std::string& line) {
-        std::vector<std::string> fields;
-        std::string::size_type from = 0;
-        for (std::string::size_type tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
-            fields.push_back(line.substr(from, tab - from));
-        fields.push_back(line.substr(from));
-        return fields;
-    };
-    const std::vector<std::string> names = split(lines.front());
+    const std::vector<std::string> names = RavnFields(lines.front());
     for (auto line = lines.begin() + 1; line != lines.end(); ++line) {
-        std::vector<std::string> fields = split(*line);
+        std::vector<std::string> fields = RavnFields(*line);
         std::string joined;
         for (size_t i = 0; i < fields.size(); ++i) {
             const auto column = i < names.size() ? columns.find(names[i]) : columns.end();

@@ -70,11 +70,7 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
 
     Year.SaldoAreal = Year.SumEAA = Year.SumPct1Areal = Year.SumGRA = Year.SumBrakAreal = 0;
     bool result = true;
-    struct TKeepYearTreatments {
-        bool& keep;
-        explicit TKeepYearTreatments(bool& k) : keep(k) { keep = true; }
-        ~TKeepYearTreatments() { keep = false; }
-    } keepTreatments(keepYearTreatments_);
+    const TKeptYearTreatments keepTreatments(*this);
     for (const fr::TRec_M_DELMARKAAR& sub : FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, year)) {
         if (AcceptSubField && !AcceptSubField(sub)) {
             result = false;

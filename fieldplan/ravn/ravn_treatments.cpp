@@ -29,6 +29,17 @@ TConvLogSink TRavnConversion::LogSink() {
     return [this](int kind, const std::string& text) { WriteConvLog(kind, text); };
 }
 
+TRavnConversion::TKeptYearTreatments::TKeptYearTreatments(TRavnConversion& conversion)
+    : conversion_(conversion) {
+    conversion_.yearTreatments_.reset();
+    conversion_.keepYearTreatments_ = true;
+}
+
+TRavnConversion::TKeptYearTreatments::~TKeptYearTreatments() {
+    conversion_.keepYearTreatments_ = false;
+    conversion_.yearTreatments_.reset();
+}
+
 const TYearTreatmentBuffers& TRavnConversion::YearTreatments(int32_t year) {
     if (!keepYearTreatments_ || !yearTreatments_ || yearTreatments_->Year != year)
         yearTreatments_ = std::make_unique<TYearTreatmentBuffers>(year);

@@ -154,7 +154,8 @@ TEST_F(ConversionRunTest, AfbrydDuringAPropertyStopsBeforeTheNext) {
             EXPECT_FALSE(setup.ConvertButton()->isEnabled());
             EXPECT_FALSE(setup.CloseButton()->isEnabled());
             EXPECT_FALSE(form_->YearBox()->isEnabled());
-            EXPECT_FALSE(form_->ExitItem()->isEnabled());
+            // Afslut is taken once the property is done.
+            EXPECT_TRUE(form_->ExitItem()->isEnabled());
             QTest::mouseClick(setup.AbortButton(), Qt::LeftButton);
         }
     });

@@ -177,6 +177,20 @@ INSTANTIATE_TEST_SUITE_P(Golden, GoldenYearRunTest, ::testing::ValuesIn(GoldenYe
                              return std::string(tested.param.set);
                          });
 
+// The norm files hold their blocks in another order than the one this build writes: every table is
+// found by its name, and the year converts as it does from files in order.
+TEST_F(GoldenYearsRunTest, NormFilesWithTheirBlocksInAnotherOrderConvertTheSame) {
+    for (const fs::path& file : {base_->ClosedNorms(), base_->NationalOpenNorms(), base_->AdviserOpenNorms()})
+        kvtest::RavnportBaseFolder::ReverseBlocks(file);
+    PlantGoldenYear(Golden("full"), "4711");
+    kvtest::RavnportBaseFolder::Execute(base_->Source(), GrazedCrop);
+    const std::vector<std::string> lines = base_->ConvertThroughRavnport(Today);
+    EXPECT_EQ(YearLines(lines, "4711"), ExpectedLog("full"));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("IKKE konverteret"))));
+    const auto target = base_->OpenTarget(layer_);
+    test::ExpectRavnTables(&target, layer_, "full", RunColumns());
+}
+
 // Three properties of a base with golden years of the grazed crop, the first of which fails half-way
 // (its field database has lost its field years).
 TEST_F(GoldenYearsRunTest, APropertyThatFailsLeavesTheOthersConvertedAndItselfUntouched) {
@@ -224,6 +238,173 @@ TEST_F(GoldenYearsRunTest, APropertyThatFailsLeavesTheOthersConvertedAndItselfUn
     }
     EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4710")), failed);
 }
+
+std::string Joined(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& field : fields)
+        line += (line.empty() ? "" : "\t") + field;
+    return line;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// One property's rows of a run over several, in the terms of its golden year converted alone as
+// 4711: the link rows that name it, the target rows under its property ids, and the link rows of
+// the other property its golden year names (4800, an earlier owner of a field); every id that
+// begins with one of those property ids begins with the golden run's, and the member is 4711.
+class GoldenTermsOf {
+public:
+    GoldenTermsOf(const std::string& member, const std::string& set, const std::vector<std::string>& linkRows)
+        : member_(member) {
+        for (const std::string& line : test::RavnExpectedLines("expected/" + set + "/LK_EJENDOM.tsv")) {
+            const std::vector<std::string> golden = test::RavnFields(line);
+            if (golden.size() != 5 || golden[0] == "L2EJD_OPLNR")
+                continue;
+            const std::string owner = golden[2] == "4711" ? member : golden[2];
+            if (owner != member)
+                others_.push_back(owner);
+            bool found = false;
+            for (const std::string& row : linkRows) {
+                const std::vector<std::string> actual = test::RavnFields(row);
+                if (actual.size() == 5 && actual[0] == golden[0] && actual[1] == golden[1] &&
+                    actual[2] == owner) {
+                    ids_[actual[4]] = golden[4];
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found) << member << " has no property id of " << line;
+        }
+    }
+
+    // The property's rows of a dumped table (its line of column names first), sorted.
+    std::vector<std::string> Rows(ODBCTableNo table, const std::vector<std::string>& dumped) const {
+        const bool link = std::string(ODBCTableNames[table]).rfind("LK_", 0) == 0;
+        std::vector<std::string> rows;
+        for (auto line = dumped.begin() + 1; line != dumped.end(); ++line) {
+            std::vector<std::string> fields = test::RavnFields(*line);
+            const bool ours = link ? fields[2] == member_ ||
+                                         std::find(others_.begin(), others_.end(), fields[2]) != others_.end()
+                                   : PropertyIdOf(fields[0]) != nullptr;
+            if (!ours)
+                continue;
+            for (std::string& field : fields) {
+                if (const std::string* golden = PropertyIdOf(field))
+                    field = *golden + field.substr(6);
+                else
+                    field = Replaced(field, member_, "4711");
+            }
+            // The property's sequence number of its year is the last part of its id.
+            if (table == LK_EJENDOM)
+                fields[3] = std::to_string(std::stoi(fields[4].substr(4)));
+            rows.push_back(Joined(fields));
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.insert(rows.begin(), dumped.front());
+        return rows;
+    }
+
+    std::vector<std::string> LogLines(const std::vector<std::string>& lines) const {
+        std::vector<std::string> ours;
+        for (const std::string& line : lines)
+            ours.push_back(Replaced(line, member_, "4711"));
+        return ours;
+    }
+
+private:
+    // The golden property id that an id of the run begins with (its first six digits); nullptr
+    // when it begins with none of this property's.
+    const std::string* PropertyIdOf(const std::string& field) const {
+        if (field.size() < 6 ||
+            !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return nullptr;
+        const auto id = ids_.find(field.substr(0, 6));
+        return id != ids_.end() ? &id->second : nullptr;
+    }
+
+    std::string member_;
+    std::vector<std::string> others_;
+    std::map<std::string, std::string> ids_;
+};
+
+// The golden years of one run, property after property (members 4711, 4712, 4713 in that order).
+struct MixedRun {
+    std::vector<const char*> sets;
+};
+
+void PrintTo(const MixedRun& run, std::ostream* out) {
+    for (const char* set : run.sets)
+        *out << set << " ";
+}
+
+class MixedRunTest : public GoldenYearsRunTest, public ::testing::WithParamInterface<MixedRun> {};
+
+// Whatever was converted before, each property's rows are those of its own year converted alone:
+// nothing of one property's treatments, stores or holdings reaches the next.
+TEST_P(MixedRunTest, EveryPropertyGetsTheRowsOfItsOwnYearAlone) {
+    const std::vector<const char*>& sets = GetParam().sets;
+    std::vector<std::string> members;
+    std::vector<std::string> sourceFixtures;
+    bool grazedCrop = false;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const GoldenYear& year = Golden(sets[i]);
+        members.push_back(std::to_string(4711 + i));
+        PlantGoldenYear(year, members.back(), false);
+        grazedCrop = grazedCrop || year.grazedCrop;
+        for (const char* fixture : year.fixtures)
+            if (std::find(sourceFixtures.begin(), sourceFixtures.end(), fixture) == sourceFixtures.end())
+                sourceFixtures.push_back(fixture);
+    }
+    // The source holds the monitoring programme's rows of every year once.
+    for (const std::string& fixture : sourceFixtures)
+        base_->Plant(std::string(KV_RAVN_TESTDATA_DIR) + "/" + fixture, "4711", kvtest::PlantedRows::Source);
+    for (size_t i = 1; i < members.size(); ++i)
+        base_->CopySourceRowsTo(members[i]);
+    if (grazedCrop)
+        kvtest::RavnportBaseFolder::Execute(base_->Source(), GrazedCrop);
+
+    const std::vector<std::string> lines = base_->ConvertThroughRavnport(Today);
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("IKKE konverteret"))));
+    const auto target = base_->OpenTarget(layer_);
+    const std::vector<std::string> linkRows = test::DumpRavnTable(&target, LK_EJENDOM, layer_);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        SCOPED_TRACE(members[i] + " (" + sets[i] + ")");
+        const GoldenTermsOf terms(members[i], sets[i], linkRows);
+        EXPECT_EQ(terms.LogLines(YearLines(lines, members[i])), ExpectedLog(sets[i]));
+        for (ODBCTableNo table : test::RavnTargetAndLinkTables()) {
+            const std::vector<std::string> rows =
+                terms.Rows(table, test::DumpRavnTable(&target, table, layer_));
+            std::vector<std::string> golden =
+                test::WithColumns(test::RavnExpectedLines(std::string("expected/") + sets[i] + "/" +
+                                                          ODBCTableNames[table] + ".tsv"),
+                                  RunColumns());
+            if (golden.empty())
+                golden.push_back(rows.front());
+            EXPECT_EQ(rows, golden) << ODBCTableNames[table];
+        }
+        const std::vector<std::string> shares =
+            test::RavnExpectedLines(std::string("expected/") + sets[i] + "/shares.txt");
+        if (!shares.empty()) {
+            EXPECT_EQ(EventShares(members[i]), shares);
+        }
+    }
+}
+
+// A year without treatments, stores or holdings beside the whole year, in both orders, and the
+// store year's beside them.
+INSTANTIATE_TEST_SUITE_P(Golden, MixedRunTest,
+                         ::testing::Values(MixedRun{{"minimal", "full"}}, MixedRun{{"full", "minimal"}},
+                                           MixedRun{{"minimal", "full", "manure"}},
+                                           MixedRun{{"manure", "full", "minimal"}}),
+                         [](const ::testing::TestParamInfo<MixedRun>& tested) {
+                             std::string name;
+                             for (const char* set : tested.param.sets)
+                                 name += (name.empty() ? "" : "_") + std::string(set);
+                             return name;
+                         });
 
 // Soil quality of the top layer only: the year stops with a line that names the field and the
 // layer the rule of 2003 needs, and the operator can mend it.

@@ -210,6 +210,53 @@ TEST_F(NormCheckTest, AMissingAdviserOpenNormFileEndsTheStartWithItsName) {
                                             " med de åbne normer i normsættet ABC03 mangler")));
 }
 
+// The files that cannot be built anew from the norm database are read through at the start: a
+// damaged one ends it, named with the reason, before any property is touched.
+TEST_F(NormCheckTest, ADamagedClosedOrAdviserNormFileEndsTheStartNamingItAndWhy) {
+    const auto others = [this] {
+        std::vector<std::string> files = base_.Snapshot();
+        std::erase_if(files, [](const std::string& f) {
+            return f.rfind("Normer/ZUZI/Ravnport.log", 0) == 0 || f.rfind("Arbejd/mark", 0) == 0;
+        });
+        return files;
+    };
+    struct Case {
+        fs::path file;
+        std::string bytes;
+        std::string box;
+    };
+    const std::string closed = RavnportBaseFolder::Bytes(base_.ClosedNorms());
+    const std::string adviser = RavnportBaseFolder::Bytes(base_.AdviserOpenNorms());
+    for (const Case& c :
+         {Case{base_.AdviserOpenNorms(), "Ikke en normfil",
+               "Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i filen " +
+                   base_.AdviserOpenNorms().string() +
+                   " for åbne normer i normsættet ABC03: filen er beskadiget fra byte 0"},
+          Case{base_.ClosedNorms(), closed + "rest",
+               "Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i filen " +
+                   base_.ClosedNorms().string() + " for de lukkede normer: filen er beskadiget fra byte " +
+                   std::to_string(closed.size())}}) {
+        SCOPED_TRACE(c.file.string());
+        std::ofstream(base_.ClosedNorms(), std::ios::binary | std::ios::trunc) << closed;
+        std::ofstream(base_.AdviserOpenNorms(), std::ios::binary | std::ios::trunc) << adviser;
+        std::ofstream(c.file, std::ios::binary | std::ios::trunc) << c.bytes;
+        const std::vector<std::string> before = others();
+        fs::remove(base_.BatchLog());
+        const ChildResult run = Start();
+        EXPECT_NE(run.ExitCode, 0);
+        EXPECT_THAT(Boxes(), Contains(HasSubstr(c.box))) << run.Err;
+        EXPECT_EQ(others(), before);
+    }
+}
+
+TEST_F(NormCheckTest, ADamagedNationalOpenNormFileIsRebuilt) {
+    const std::string whole = RavnportBaseFolder::Bytes(base_.NationalOpenNorms());
+    std::ofstream(base_.NationalOpenNorms(), std::ios::binary | std::ios::app) << "rest";
+    const ChildResult run = Start();
+    EXPECT_EQ(run.ExitCode, 0) << run.Err << run.Out;
+    EXPECT_EQ(RavnportBaseFolder::Bytes(base_.NationalOpenNorms()).size(), whole.size());
+}
+
 TEST_F(NormCheckTest, AMissingNationalOpenNormFileIsRebuilt) {
     fs::remove(base_.NationalOpenNorms());
     const ChildResult run = Start();

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
@@ -93,19 +95,21 @@ TRAVN_Opsaetning::TRAVN_Opsaetning(TmfrMarkHoved& mainForm, QWidget* page)
     : TKvChildForm(&mainForm, page), main_(mainForm) {
     setObjectName("RAVN_Opsaetning");
     setWindowTitle(QStringLiteral("RAVN Opsætning"));
-    NormHeader = Place(new TKvHeader(this), "NormHeader", 0, 0, 640, 48);
+    // Laid out for a main form of 800 × 600 at 125 %: the list stays under the choices and the
+    // buttons at the bottom however large the window is made.
+    NormHeader = Place(new TKvHeader(this), "NormHeader", 0, 0, 600, 44);
     NormHeader->SetUpperLeftText(QStringLiteral("KV3 - RAVN konvertering"));
-    drbEjendomme = Place(new TKvDoubleRadioButton(this), "drbEjendomme", Margin, 56, 300, 22);
+    drbEjendomme = Place(new TKvDoubleRadioButton(this), "drbEjendomme", Margin, 52, 300, 22);
     drbEjendomme->SetLeftText(QStringLiteral("Enkelt ejendom"));
     drbEjendomme->SetRightText(QStringLiteral("Alle ejendomme"));
-    cmbEjendomme = Place(new TKvComboBox(this), "cmbEjendomme", 320, 56, 120, 22);
+    cmbEjendomme = Place(new TKvComboBox(this), "cmbEjendomme", 320, 52, 120, 22);
     cmbEjendomme->SetStyle(csDropDownList);
     cmbEjendomme->SetIncrementalSearch(true);
-    cbNulstilGdn = Place(new TKvCheckBox(this), "cbNulstilGdn", Margin, 84, 180, 20);
+    cbNulstilGdn = Place(new TKvCheckBox(this), "cbNulstilGdn", Margin, 80, 180, 20);
     cbNulstilGdn->SetCaption(QStringLiteral("Nulstil gødningslagre"));
     iNulAar = new TKvInteger(this);
     iNulAar->setObjectName("iNulAar");
-    iNulAar->setGeometry(200, 84, 60, 21);
+    iNulAar->setGeometry(200, 80, 60, 21);
     iNulAar->SetKvNoOfDecimals(0);
     iNulAar->SetKvPrecision(4);
     iNulAar->SetLimitUpdate(true);
@@ -114,14 +118,20 @@ TRAVN_Opsaetning::TRAVN_Opsaetning(TmfrMarkHoved& mainForm, QWidget* page)
     iNulAar->SetKvNormMin(1998);
     iNulAar->SetKvNormMax(2020);
     iNulAar->SetLimitUpdate(false);
-    lbAdvarsel1 = Place(new TKvLabel(this), "lbAdvarsel1", 270, 84, 120, 20);
+    lbAdvarsel1 = Place(new TKvLabel(this), "lbAdvarsel1", 270, 80, 120, 20);
     lbAdvarsel1->SetCaption(QStringLiteral("Nulstilles!"));
-    lbResult = Place(new TKvListBox(this), "lbResult", Margin, 110, 624, 290);
-    btnKonverter = Button(this, "btnKonverter", "KONVERTÉR", Margin, 410, 100);
-    btnAfbryd = Button(this, "btnAfbryd", "AFBRYD", 116, 410, 100);
-    btnLuk = Button(this, "btnLuk", "LUK", 224, 410, 100);
-    btnSletDB = Button(this, "btnSletDB", "Slet RAVN database", 332, 410, 140);
-    btnSletKonvTab2 = Button(this, "btnSletKonvTab2", "Slet RAVN konverteringstabeller", 332, 440, 220);
+    lbResult = Place(new TKvListBox(this), "lbResult", Margin, 106, 584, 226);
+    btnKonverter = Button(this, "btnKonverter", "KONVERTÉR", Margin, 344, 100);
+    btnAfbryd = Button(this, "btnAfbryd", "AFBRYD", 116, 344, 100);
+    btnLuk = Button(this, "btnLuk", "LUK", 224, 344, 100);
+    btnSletDB = Button(this, "btnSletDB", "Slet RAVN database", 332, 344, 140);
+    btnSletKonvTab2 = Button(this, "btnSletKonvTab2", "Slet RAVN konverteringstabeller", 332, 374, 220);
+    for (TKvControl* upper : std::initializer_list<TKvControl*>{drbEjendomme, cmbEjendomme, cbNulstilGdn,
+                                                                iNulAar, lbAdvarsel1, lbResult})
+        upper->SetKvExplosion(exUpperLeft);
+    for (TKvControl* lower :
+         std::initializer_list<TKvControl*>{btnKonverter, btnAfbryd, btnLuk, btnSletDB, btnSletKonvTab2})
+        lower->SetKvExplosion(exLowerLeft);
     drbEjendomme->OnChange = [this](QObject*) {
         allProperties_ = !drbEjendomme->Checked();
         cmbEjendomme->setEnabled(drbEjendomme->Checked());
@@ -146,7 +156,7 @@ TRAVN_Opsaetning::TRAVN_Opsaetning(TmfrMarkHoved& mainForm, QWidget* page)
     main_.Conversion().Log.LineSink = [this](const std::string& line) { AddResultLine(line); };
     main_.AddHarvestYearListener([this](int32_t year) { HarvestYearNewValue(year); });
     FormCreate();
-    resize(640, 480);
+    resize(628, 423);
 }
 
 TRAVN_Opsaetning::~TRAVN_Opsaetning() {
@@ -232,7 +242,7 @@ void TRAVN_Opsaetning::SetRunning(bool running) {
     for (QWidget* w : std::initializer_list<QWidget*>{btnKonverter, btnLuk, btnSletDB, btnSletKonvTab2,
                                                       drbEjendomme, cmbEjendomme})
         w->setEnabled(!running && (w != cmbEjendomme || !allProperties_));
-    main_.LockYearAndExit(running);
+    main_.LockYearControls(running);
 }
 
 void TRAVN_Opsaetning::closeEvent(QCloseEvent* event) {
@@ -298,6 +308,7 @@ void TRAVN_Opsaetning::btnKonverterClick() {
                         break;
                     }
                     ConvertProperty(Text(member.MED_MEDLEMNUMMER, sizeof member.MED_MEDLEMNUMMER));
+                    PauseAfterProperty();
                 }
             } else {
                 ConvertProperty(cmbEjendomme->Text().toStdString());
@@ -316,6 +327,31 @@ void TRAVN_Opsaetning::btnKonverterClick() {
     conversion.WriteConvLog(1, "LOGFIL: " + conversion.Log.FileName());
     SetRunning(false);
     abortRequested_ = false;
+    if (endAfterRun_) {
+        endAfterRun_ = false;
+        // Once this click has returned, as if Afslut were chosen now.
+        QMetaObject::invokeMethod(
+            &main_, [&main = main_] { main.Afslut(); }, Qt::QueuedConnection);
+    }
+}
+
+void TRAVN_Opsaetning::EndAfterRun() {
+    if (endAfterRun_)
+        return;
+    endAfterRun_ = true;
+    abortRequested_ = true;
+    main_.Conversion().WriteConvLog(
+        2,
+        "Afslut valgt: konverteringen stopper, når den igangværende ejendom er færdig, og programmet lukker");
+}
+
+void TRAVN_Opsaetning::PauseAfterProperty() {
+    QElapsedTimer paused;
+    paused.start();
+    while (paused.elapsed() < main_.PauseAfterPropertyMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
 }
 
 int32_t TRAVN_Opsaetning::GetPropertyDbVersion() {

@@ -38,6 +38,9 @@ public:
     bool Running() const { return running_; }
     // AFBRYD: the run stops before the next property.
     void RequestAbort() { abortRequested_ = true; }
+    // "Afslut" during the run: it stops as AFBRYD stops it, the log says so, and the program
+    // ends once the run has ended.
+    void EndAfterRun();
 
     TKvHeader* Header() const { return NormHeader; }
     TKvDoubleRadioButton* PropertyChoice() const { return drbEjendomme; }
@@ -70,11 +73,14 @@ private:
     // The first M_ADMEJDDATA row's structure version of the open field database; MissingInt without.
     int32_t GetPropertyDbVersion();
     void SetRunning(bool running);
+    // The pause after a property the tests ask for (PauseAfterPropertyMs), the window answering.
+    void PauseAfterProperty();
 
     TmfrMarkHoved& main_;
     std::vector<fr::TRec_MENUDB_MEDLEM> members_;
     bool allProperties_ = true;
     bool abortRequested_ = false;
+    bool endAfterRun_ = false;
     bool running_ = false;
     bool firstRunDone_ = false;
     std::string memberToSave_;

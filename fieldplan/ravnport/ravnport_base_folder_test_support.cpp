@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
-#include <thread>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/crc32_seal.h"
@@ -311,6 +313,31 @@ void RavnportBaseFolder::MoveRowsTo(const std::string& member) const {
     db.Exec("COMMIT");
 }
 
+void RavnportBaseFolder::CopySourceRowsTo(const std::string& member) const {
+    kv::SqliteDatabase db(Source(), kv::SqliteOpenMode::ExistingOnly, 5000);
+    std::map<std::string, std::vector<std::string>> tables;
+    {
+        kv::SqliteStatement columns(db,
+                                    "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                    "WHERE m.type = 'table'");
+        while (columns.Step())
+            tables[std::string(columns.ColumnText(0))].push_back(std::string(columns.ColumnText(1)));
+    }
+    db.Exec("BEGIN");
+    for (const auto& [table, columns] : tables) {
+        std::string names, values, naming;
+        for (const std::string& column : columns) {
+            const std::string sep = names.empty() ? "" : ", ";
+            names += sep + column;
+            values += sep + "replace(" + column + ", '4711', '" + member + "')";
+            naming += (naming.empty() ? "" : " OR ") + column + " LIKE '%4711%'";
+        }
+        db.Exec("INSERT INTO " + table + " (" + names + ") SELECT " + values + " FROM " + table + " WHERE " +
+                naming);
+    }
+    db.Exec("COMMIT");
+}
+
 std::vector<std::string> RavnportBaseFolder::BatchLines() const {
     std::vector<std::string> lines;
     std::ifstream in(BatchLog(), std::ios::binary);
@@ -352,7 +379,7 @@ void RavnportBaseFolder::Plant(const fs::path& fixture, const std::string& membe
     kv::ODBCdbCl wmt("wmt_fra", "", "", layer);
     for (kv::TDemoRow& row : rows) {
         const bool fieldRow = kv::ODBCTableNames[row.Table][0] == 'M';
-        if (!fieldRow && planted == PlantedRows::FieldDatabase)
+        if (planted != PlantedRows::All && fieldRow != (planted == PlantedRows::FieldDatabase))
             continue;
         kv::ODBCSTMT stmt(fieldRow ? field : wmt);
         stmt.SQLInsert(row.Table, row.Record.data());
@@ -366,6 +393,24 @@ void RavnportBaseFolder::AddMember(const std::string& number, const std::string&
             "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_ADRESSE1, MED_ADRESSE2, "
             "MED_ADRESSE3, MED_POSTNR, MED_TELEFONNR1) VALUES ('" +
                 number + "', '" + name + "', 'Vejen 1', '', 'Byen', 7000, '75123456')");
+}
+
+void RavnportBaseFolder::ReverseBlocks(const fs::path& normFile) {
+    const std::string bytes = Bytes(normFile);
+    std::vector<std::string> blocks;
+    for (size_t at = 0; at + 32 <= bytes.size();) {
+        // A block is its 32-byte header and the record bytes it counts at offset 12.
+        int32_t records = 0;
+        std::memcpy(&records, bytes.data() + at + 12, sizeof records);
+        blocks.push_back(bytes.substr(at, 32 + static_cast<size_t>(records)));
+        at += blocks.back().size();
+    }
+    std::string reversed;
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+        reversed += *block;
+    if (reversed.size() != bytes.size())
+        throw std::runtime_error("not a norm file of whole blocks: " + normFile.string());
+    std::ofstream(normFile, std::ios::binary | std::ios::trunc) << reversed;
 }
 
 void RavnportBaseFolder::Execute(const fs::path& database, const std::string& sql) {

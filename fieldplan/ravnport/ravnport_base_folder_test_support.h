@@ -29,8 +29,9 @@ namespace kvtest {
 // that says how to start a server; nothing otherwise.
 std::optional<std::string> MissingServer();
 
-// Which rows of a fixture file are planted.
-enum class PlantedRows { All, FieldDatabase };
+// Which rows of a fixture file are planted: the field database's (M_ tables), the conversion
+// source's (the others), or both.
+enum class PlantedRows { All, FieldDatabase, Source };
 
 class RavnportBaseFolder {
 public:
@@ -79,13 +80,16 @@ public:
     // Every text of the member's field database that names 4711 (its member columns and its
     // property-level norm references) names member instead: rows planted for 4711 become member's.
     void MoveRowsTo(const std::string& member) const;
+    // Every row of the conversion's source that names 4711 (a link of a property-level norm) once
+    // more, naming member instead: the source of a run over both.
+    void CopySourceRowsTo(const std::string& member) const;
     // The batch log's lines.
     std::vector<std::string> BatchLines() const;
     // Every file of the base folder with its bytes' size and time: what a refused start must leave.
     std::vector<std::string> Snapshot() const;
 
     // The rows of a fixture file (tools/kvnormdemo's format): M_ rows into the member's field
-    // database, the others into the conversion's source (with PlantedRows::All).
+    // database, the others into the conversion's source, as rows says.
     void Plant(const std::filesystem::path& fixture, const std::string& member,
                PlantedRows rows = PlantedRows::All) const;
     // The members of the menu database: number, name, first and third address line.
@@ -95,6 +99,8 @@ public:
     // file, or in the server build a fresh schema of KORVANE_PG_CONNECT's server.
     std::string TargetScalar(const std::string& sql) const;
 
+    // A binary norm file with its blocks in the opposite order, each block whole.
+    static void ReverseBlocks(const std::filesystem::path& normFile);
     static void Execute(const std::filesystem::path& database, const std::string& sql);
     static std::string Scalar(const std::filesystem::path& database, const std::string& sql);
     static std::string Bytes(const std::filesystem::path& file);

@@ -84,7 +84,8 @@ TmfrMarkHoved::TmfrMarkHoved(const TRavnportSwitches& switches, TLogClient& log)
     SetSetupCheckAfterModule(true);
     TodayHarvestYear = [] { return CurrentHostAar(); };
     setWindowTitle(QStringLiteral("Korvane - VUVUDOZAVAV til WMT/RAVN konvertering"));
-    resize(800, 560);
+    // At 125 % the window, its frame included, fits a screen of 800 × 600.
+    resize(636, 476);
     BuildMenu();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -155,10 +156,7 @@ void TmfrMarkHoved::BuildMenu() {
     connect(mmnuHovedmenu, &QMenu::aboutToShow, this, [this] { mmnuHovedmenuClick(); });
     mmnuAfslut = Item(mmnuHovedmenu, "mmnuAfslut", "&Afslut");
     mmnuAfslut->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    mmnuAfslut->OnClick = [this](QObject*) {
-        if (AllowClose(this))
-            TerminateModule();
-    };
+    mmnuAfslut->OnClick = [this](QObject*) { Afslut(); };
     QMenu* help = mmnuMarkHoved->addMenu(QStringLiteral("&Hjælp"));
     help->setObjectName("mmnuHjaelp");
     help->menuAction()->setProperty("GroupIndex", HelpMenuGroup);
@@ -231,7 +229,16 @@ void TmfrMarkHoved::mmnuHovedmenuClick() {
     const std::string key = ModuleKey();
     for (QAction* item : mmnuHovedmenu->actions())
         item->setEnabled(!modal && item->objectName().toStdString() != key);
-    mmnuAfslut->setEnabled(!modal && !yearsLocked_);
+    mmnuAfslut->setEnabled(!modal);
+}
+
+void TmfrMarkHoved::Afslut() {
+    if (setupForm_ != nullptr && setupForm_->Running()) {
+        setupForm_->EndAfterRun();
+        return;
+    }
+    if (AllowClose(this))
+        TerminateModule();
 }
 
 void TmfrMarkHoved::SetHarvestYear(int32_t year) {
@@ -253,9 +260,8 @@ void TmfrMarkHoved::HarvestYearChanged() {
         listener(harvestYear_);
 }
 
-void TmfrMarkHoved::LockYearAndExit(bool locked) {
+void TmfrMarkHoved::LockYearControls(bool locked) {
     yearsLocked_ = locked;
-    mmnuAfslut->setEnabled(!locked);
     EnableYearControls();
 }
 

@@ -66,8 +66,14 @@ public:
     // The year box around the harvest year; with allYears also "Alle høstår" (id 0) first.
     void FillYearList(bool allYears);
     bool AllYearsMode() const { return allYearsMode_; }
-    // While a run goes on the year controls and "Afslut" are off; afterwards as the year says.
-    void LockYearAndExit(bool locked);
+    // While a run goes on the year controls are off; afterwards as the year says.
+    void LockYearControls(bool locked);
+    // "Afslut": the program ends; chosen during a run, once the run has stopped after the
+    // property it is converting.
+    void Afslut();
+    // A pause after each property of a run, the window answering meanwhile; 0 without. For the
+    // tests that choose something while a run goes on (KORVANE_RAVNPORT_PAUSE_MS).
+    int PauseAfterPropertyMs = 0;
 
     // "Korvane <FileVersion> RAVN Konvertering / 4.31 / <build mark>".
     static std::string AboutText();

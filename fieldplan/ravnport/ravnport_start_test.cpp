@@ -117,6 +117,24 @@ TEST(RavnportStartTest, AnotherInterfaceVersionOfTheMenuEndsTheStart) {
                            "menuprogram. Geninstaller programmerne eller søg assistance")));
 }
 
+// The start file's seal is checked on a copy in the temporary folder: one that cannot be used ends
+// the start with its name and why, and the start changes no file.
+TEST(RavnportStartTest, AnUnusableTemporaryFolderEndsTheStartNamingIt) {
+    RavnportBaseFolder base;
+    const std::string nowhere = (base.Home() / "tmp-der-ikke-findes").string();
+    const std::vector<std::string> before = base.Snapshot();
+    const ChildResult run =
+        base.RunRavnport({}, {{"TMPDIR", nowhere}, {"KORVANE_CHOOSE_AT_START", "mmnuAfslut"}});
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_THAT(base.BatchLines(),
+                Contains(HasSubstr("Seglet på " + base.StartFile().string() +
+                                   " kan ikke kontrolleres, fordi den midlertidige mappe " + nowhere +
+                                   " ikke kan bruges: filen eller mappen findes ikke")))
+        << run.Err;
+    EXPECT_THAT(base.BatchLines(), Not(Contains(HasSubstr("filesystem error"))));
+    EXPECT_EQ(base.Snapshot(), before);
+}
+
 TEST(RavnportStartTest, AReadOnlyConversionLogEndsTheStartWithItsPath) {
     RavnportBaseFolder base;
     std::ofstream(base.ConversionLog()) << "gammel\r\n";
@@ -188,6 +206,43 @@ TEST(RavnportStartTest, ASecondStartWithSwitchesWhileOneRunsIsRefusedAndTheFirst
     // Once it has gone, a start is not refused.
     const ChildResult third = base.RunRavnport({}, {{"KORVANE_CHOOSE_AT_START", "mmnuAfslut"}});
     EXPECT_EQ(third.ExitCode, 0) << third.Err;
+}
+
+// Afslut chosen while a run goes on: the run stops after the property it is converting, the log
+// says why, and the program ends by itself.
+TEST(RavnportStartTest, AfslutDuringARunEndsTheProgramOnceThePropertyIsDone) {
+    RavnportBaseFolder base;
+    base.Plant(std::string(KV_RAVN_TESTDATA_DIR) + "/minimal.txt", "4711");
+    base.Plant(std::string(KV_RAVNPORT_TESTDATA_DIR) + "/run.txt", "4711");
+    for (const char* member : {"4711", "4712", "4713"}) {
+        if (std::string(member) != "4711") {
+            std::filesystem::create_directories(base.PropertyMarkdb(member).parent_path());
+            std::filesystem::copy_file(base.PropertyMarkdb("4711"), base.PropertyMarkdb(member));
+        }
+        base.AddMember(member, std::string("Gård ") + member);
+    }
+    std::optional<EnvironmentOverrides> env(std::in_place);
+    env->Set("QT_QPA_PLATFORM", "offscreen");
+    env->Set("KORVANE_RAVNPORT_CLOCK", "2003-03-01");
+    // Afslut comes while the run waits after 4711.
+    env->Set("KORVANE_RAVNPORT_PAUSE_MS", "2000");
+    env->Set("KORVANE_CHOOSE_AT_START", "btnKonverter,mmnuAfslut");
+    kv::ipc::ChildProcess program(KV_RAVNPORT_PROGRAM, {"-C"});
+    const KilledAtEnd ends(program);
+    env.reset();
+    const std::optional<kv::ipc::ExitStatus> status = program.WaitForExit(30000);
+    ASSERT_TRUE(status.has_value()) << "the program stayed open";
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+    const std::vector<std::string> lines = base.ConversionLogLines();
+    EXPECT_THAT(lines,
+                Contains("*** Afslut valgt: konverteringen stopper, når den igangværende ejendom er færdig, "
+                         "og programmet lukker"));
+    EXPECT_THAT(lines, Contains("*** Konvertering afbrudt af operatøren!"));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("4712"))));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("4713"))));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("--- LOGFIL: ", 0), 0u) << lines.back();
+    EXPECT_EQ(base.TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
 }
 
 TEST(RavnportStartTest, StartsOnTheInstallationAndEndsWhenChosenToEnd) {

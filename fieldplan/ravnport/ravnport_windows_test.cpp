@@ -70,8 +70,17 @@ TEST_P(RavnportWindows, EveryWindowIsLegible) {
     TmfrMarkHoved& form = StartMainForm(2004, switches, [this] { return form_->ToolBarVisible(); });
     form.layout()->activate();
     std::vector<WindowCase> cases;
-    // The main form fills the screen: the tests' screen of 800 × 800 pixels is narrower than the
-    // conversion page at 125 %, which a user at that scaling has on a larger screen.
+    // At 125 % the main form at its smallest, which fits a screen of 800 × 600, frame and all.
+    if (percent == 125)
+        cases = {{"ravnport_window_main_smallest.png", [&](const WindowCheck& check) {
+                      form.showNormal();
+                      form.resize(form.minimumSize());
+                      QTest::qWait(50);
+                      EXPECT_LE(form.frameGeometry().width(), 800);
+                      EXPECT_LE(form.frameGeometry().height(), 600);
+                      check(&form);
+                  }}};
+    // At 100 % the main form fills the tests' screen of 800 × 800 pixels.
     if (percent == 100)
         cases = {
             {"ravnport_window_main.png", [&](const WindowCheck& check) { check(&form); }},

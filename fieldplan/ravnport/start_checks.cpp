@@ -13,6 +13,8 @@
 #include "datalayer/general/text_helpers.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
+#include "datalayer/normbuffers/norm_file_index.h"
+#include "datalayer/normbuffers/norm_file_sets.h"
 #include "datalayer/normbuffers/norm_files.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
@@ -147,6 +149,14 @@ bool TRavnportStartChecks::CheckmLNormBinVersion(int logLevel) {
         Message(
             Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af forkert version af "
                       "lukkede normer. Forsøg geninstallation eller søg assistance"));
+        return false;
+    }
+    // Read through now, so that a damaged file is refused before any property is touched.
+    if (const std::string problem = NormFileProblem(ClosedNormSet(), file); !problem.empty()) {
+        Message(
+            Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i filen "
+                             "%0:s for de lukkede normer: %1:s"),
+                   {file, problem}));
         return false;
     }
     return true;
@@ -298,13 +308,14 @@ bool TRavnportStartChecks::CheckAdviserNormFiles() {
     const char userLevel = NormEnv().UserLevel;
     SetNiveau('L');
     CreateDBBuffers();
-    std::string missing, missingSet;
+    std::string failed, failedSet, problem;
     try {
         for (const std::string& set : AdviserNormSets()) {
             const std::string file = OpenNormBinFileName('V', set);
-            if (!fs::exists(file)) {
-                missing = file;
-                missingSet = set;
+            // Read through now, so that a damaged file is refused before any property is touched.
+            if (!fs::exists(file) || !(problem = NormFileProblem(OpenNormSet('V'), file)).empty()) {
+                failed = file;
+                failedSet = set;
                 break;
             }
         }
@@ -315,12 +326,25 @@ bool TRavnportStartChecks::CheckAdviserNormFiles() {
     }
     FreeDBBuffers();
     SetNiveau(userLevel);
-    if (missing.empty())
+    if (failed.empty())
         return true;
-    Message(Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s med de "
+    if (problem.empty())
+        Message(
+            Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s med de "
                              "åbne normer i normsættet %1:s mangler"),
-                   {missing, missingSet}));
+                   {failed, failedSet}));
+    else
+        Message(OpenNormFileFault(failed, failedSet, problem));
     return false;
+}
+
+std::string TRavnportStartChecks::OpenNormFileFault(const std::string& file, const std::string& set,
+                                                    const std::string& problem) {
+    return Format(
+               Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i filen %0:s "
+                         "for åbne normer i normsættet %1:s"),
+               {file, set}) +
+           ": " + problem;
 }
 
 void TRavnportStartChecks::RebuildOpenNormFiles() {
@@ -386,8 +410,16 @@ bool TRavnportStartChecks::CheckmAanlaBinVersion(int logLevel) {
                 return false;
             }
         }
-        if (version == OpenNormStructureVersion)
+        // Read through now, so that a damaged file is built anew or refused before any property
+        // is touched.
+        const std::string problem =
+            version == OpenNormStructureVersion ? NormFileProblem(OpenNormSet('L'), file) : std::string();
+        if (version == OpenNormStructureVersion && problem.empty())
             return true;
+        if ((regenerated || attempt > 0) && !problem.empty()) {
+            Message(OpenNormFileFault(file, NationalSource, problem));
+            return false;
+        }
         if (regenerated || attempt > 0) {
             Message(
                 IsMissingInt(version) || version <= 0

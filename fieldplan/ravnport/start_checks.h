@@ -46,10 +46,12 @@ public:
     // The main form's StartModule: false when a check failed (its box shown), the connections closed.
     bool StartInitialise(TStartCheckSettings& settings);
 
+    // The closed norms' version, and that the file can be read through.
     bool CheckmLNormBinVersion(int logLevel);
     bool CheckNormMdbVersion();
     bool CheckmAanlaBinVersion(int logLevel);
-    // Every adviser norm set of the norm database has its open-norm file; a missing one is named.
+    // Every adviser norm set of the norm database has its open-norm file, which can be read
+    // through; a missing or damaged one is named.
     bool CheckAdviserNormFiles();
 
     // N\source to N\dest, N being the field module's norm folder.
@@ -67,6 +69,9 @@ private:
     std::vector<std::string> AdviserNormSets();
     // The national file and every adviser norm set's file, from the norm database.
     void RebuildOpenNormFiles();
+    // The refusal of an open-norm file that cannot be read through, with the reason.
+    static std::string OpenNormFileFault(const std::string& file, const std::string& set,
+                                         const std::string& problem);
     void CloseAll();
     void Message(const std::string& text);
     void Pump();

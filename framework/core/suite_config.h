@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_error_reason.h"
+
 namespace kv {
 
 class TIniFile;
@@ -207,8 +209,6 @@ void WriteMenuLog(const std::string& text);
 // Small text helpers of the configuration's callers.
 // "ja" or "nej".
 std::string BoolToJaNej(bool b);
-// The reason of a failed file operation (an errno), in Danish for messages to the user.
-std::string FileErrorReason(int code);
 // The text before the first sep (all of s when there is none); s keeps what follows sep.
 std::string SplitAtSeparator(std::string& s, char sep);
 // The initials of a user file name "brug_<initials>.mdb": characters 6 to 8, up to the first ".".

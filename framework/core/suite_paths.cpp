@@ -221,7 +221,7 @@ std::string TSuiteConfig::GetPropertySubDir(const std::string& member, const std
     const std::string dir = GetEjendomDir();
     // The member number comes from the user or a file: it must not lead out of the folder.
     if (!PathInside(NativePath(dir), member + "/" + sub)) {
-        throw EKvFatalErr("Invalid property folder: " + member + "/" + sub);
+        throw EKvFatalErr("Ugyldig ejendomsmappe: " + member + "/" + sub);
     }
     return dir + member + "/" + sub + "/";
 }

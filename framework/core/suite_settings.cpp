@@ -9,9 +9,6 @@
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
-#include <cerrno>
-#include <system_error>
-
 namespace kv {
 
 namespace {
@@ -26,27 +23,6 @@ bool IsJ(char letter) {
 
 std::string BoolToJaNej(bool b) {
     return b ? "ja" : "nej";
-}
-
-std::string FileErrorReason(int code) {
-    switch (code) {
-    case EACCES:
-    case EPERM:
-        return "adgang nægtet";
-    case EROFS:
-        return "disken er skrivebeskyttet";
-    case ENOENT:
-    case ENOTDIR:
-        return "filen eller mappen findes ikke";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return "der er ikke plads på disken";
-    case EISDIR:
-        return "navnet er en mappe";
-    default:
-        return "fejl " + std::to_string(code) + " (" + std::generic_category().message(code) + ")";
-    }
 }
 
 char TSuiteConfig::ReadLetter(const TIniFile& ini, const char* section, const char* key) {

@@ -70,6 +70,12 @@ TKvModelessPopupDialog::TKvModelessPopupDialog(QWidget* owner) : TKvBasisForm(ow
     SetBorderStyle(bsSizeable);
 }
 
+// As the modal dialog's: it merged no menu, and takes none back from the main form's stack (the
+// base form's destructor would ask MergeMenus() of a form that merges its menu).
+TKvModelessPopupDialog::~TKvModelessPopupDialog() {
+    BeforeDestruction();
+}
+
 TFormBorderStyle TKvModelessPopupDialog::ShownBorderStyle(TFormBorderStyle designed) {
     return designed == bsSizeable || designed == bsSingle || designed == bsDialog ? designed : bsSingle;
 }

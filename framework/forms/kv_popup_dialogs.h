@@ -45,6 +45,7 @@ class TKvModelessPopupDialog : public TKvBasisForm {
 
 public:
     explicit TKvModelessPopupDialog(QWidget* owner = nullptr);
+    ~TKvModelessPopupDialog() override;
 
     // bsSizeable, bsSingle and bsDialog stay; every other style becomes bsSingle.
     TFormBorderStyle BorderStyle() const { return borderStyle_; }

@@ -167,11 +167,14 @@ void THubcallImp::NotifyVisible() {
 bool THubcallImp::ExitToMenu() {
     if (mainForm_ == nullptr)
         return false;
-    // A stop file that cannot be written was reported: with a menu there the module stays for the
-    // user to try again.
+    // Only the menu that started the module closes it: a menu started since does not know it and
+    // would leave it waiting for a close that never comes.
+    const bool ownMenu = menuWindow_ != 0 && ipc::WindowExists(menuWindow_);
+    // A stop file that cannot be written was reported: with its menu there the module stays for
+    // the user to try again.
     if (!WriteStopFile("", "", "afslut"))
-        return MenuWindow() != 0;
-    return PostState(KVST_CHANGE);
+        return ownMenu;
+    return ownMenu && PostState(KVST_CHANGE);
 }
 
 void THubcallImp::MenuMsg(int type) {

@@ -30,7 +30,8 @@ public:
     virtual void HandBack(const TPgmMenuItem& item);
     virtual void NotifyClosed();
     virtual void NotifyVisible();
-    // Hands back with "afslut"; false when there is no menu to hand back to (it was killed).
+    // Hands back with "afslut"; false when the menu that started the module is gone (it was
+    // killed, whether or not another menu runs since): the module then ends by itself.
     virtual bool ExitToMenu();
     virtual void MenuMsg(int type);
     virtual void ReturnToMenu(const std::string& menuValg);

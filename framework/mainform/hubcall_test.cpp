@@ -131,6 +131,12 @@ TEST_F(HubcallTest, AStaleMenuWindowIsLookedUpByTheMenusCaption) {
     hub.NotifyVisible();
     EXPECT_TRUE(menu_->WaitForState(KVST_ISVISIBLE, 10000));
 
+    // A menu found by its caption is not the one that started the module: it is not handed back
+    // to, as it would never close the module.
+    hub.SetMainForm(&form_);
+    EXPECT_FALSE(hub.ExitToMenu()) << "the module ends by itself";
+    EXPECT_FALSE(menu_->WaitForState(KVST_CHANGE, 300));
+
     // Without any menu no state goes out, but the stop file is still written.
     menu_.reset();
     EXPECT_EQ(hub.MenuWindow(), 0);

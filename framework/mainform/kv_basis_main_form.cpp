@@ -126,6 +126,7 @@ bool TKvBasisMainForm::Start() {
     if (started_)
         return startOk_;
     started_ = true;
+    starting_ = true;
     if (!CheckStart()) {
         StartFailed();
         EndProcess(FailedStartExitCode);
@@ -144,7 +145,45 @@ bool TKvBasisMainForm::Start() {
     } else {
         setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     }
+    starting_ = false;
+    CarryOutHeldEnd();
     return true;
+}
+
+void TKvBasisMainForm::setVisible(bool visible) {
+    // A program that is to end as soon as its loop runs does not show itself first.
+    if (visible && endAsked_)
+        return;
+    TKvBasisForm::setVisible(visible);
+}
+
+bool TKvBasisMainForm::CanEndInOrder() {
+    return !starting_;
+}
+
+bool TKvBasisMainForm::HoldEndRequest() {
+    if (CanEndInOrder())
+        return false;
+    endHeld_ = true;
+    endAsked_ = true;
+    // Before the program's loop runs this ends the loops of the start's boxes, now and later, and
+    // nothing else.
+    if (starting_)
+        QCoreApplication::exit(exitCode_);
+    return true;
+}
+
+void TKvBasisMainForm::CarryOutHeldEnd() {
+    if (!endHeld_ || !CanEndInOrder())
+        return;
+    endHeld_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            endAsked_ = false;
+            TerminateModule();
+        },
+        Qt::QueuedConnection);
 }
 
 int TKvBasisMainForm::ResourceTimerInterval() {
@@ -152,7 +191,7 @@ int TKvBasisMainForm::ResourceTimerInterval() {
 }
 
 void TKvBasisMainForm::TerminateModule() {
-    if (terminating_)
+    if (terminating_ || HoldEndRequest())
         return;
     terminating_ = true;
     if (!AllowClose(this)) {

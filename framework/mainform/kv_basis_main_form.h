@@ -32,7 +32,9 @@ public:
     // The creation steps that call the program's virtual operations, run once after its
     // constructor: CheckStart (false: StartFailed, and the process ends with a non-zero code),
     // the text initialisation procedures, AfterCreate and the start size mode. The program calls it
-    // before it shows the form; Start answers whether it may.
+    // before it shows the form; Start answers whether it may. An end asked for meanwhile (the
+    // program's own decision, a logout) closes the start's boxes and is carried out once the
+    // program's event loop runs; the form is then never shown.
     bool Start();
     bool StartSucceeded() const { return startOk_; }
 
@@ -93,7 +95,17 @@ public:
     // The exit code the application ends with (0 after a normal close).
     int ExitCode() const { return exitCode_; }
 
+    void setVisible(bool visible) override;
+
 protected:
+    // Whether the program can end in order now; not while its start runs.
+    virtual bool CanEndInOrder();
+    // A termination asked for while the program cannot end in order is held (true): a box of the
+    // start open now, and any it opens after, closes, as nobody may be there to answer it.
+    bool HoldEndRequest();
+    // The held termination goes on from the event loop once the program can end in order.
+    void CarryOutHeldEnd();
+
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // The close asked by the window manager.
@@ -138,6 +150,10 @@ private:
     StartSizeMode sizeMode_ = SizeMaximized;
     bool started_ = false;
     bool startOk_ = false;
+    bool starting_ = false;
+    bool endHeld_ = false;
+    // Held or on its way from the event loop: the form is not shown any more.
+    bool endAsked_ = false;
 };
 
 // The stack holds at most this many merged menus; a deeper merge is refused with an error.

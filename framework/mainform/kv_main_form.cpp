@@ -35,6 +35,7 @@
 #include "platform/delphi_format.h"
 #include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
+#include "platform/termination_signals.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -163,6 +164,12 @@ bool TKvMainForm::IsRestart() const {
     return hub_ && hub_->Restart();
 }
 
+bool TKvMainForm::StillStarting() {
+    if (link_ && hub_)
+        link_->PostStillStarting(hub_->MenuWindow());
+    return TTerminationSignals::Received() == 0;
+}
+
 bool TKvMainForm::CheckStart() {
     bool readStart = false;
     const std::string key = ModuleKey();
@@ -258,6 +265,9 @@ void TKvMainForm::StartFailed() {
         hub_->RecordFailedStart(startFailure_.empty() ? Translate("¤0 Fagmodulet kunne ikke starte") : startFailure_);
         hub_->NotifyClosed();
     }
+    // The process ends without its destructors: its window's socket and caption file go now.
+    hub_.reset();
+    link_.reset();
 }
 
 void TKvMainForm::FirstActivation() {
@@ -270,6 +280,7 @@ void TKvMainForm::FirstActivation() {
         }
     }
     started_ = true;
+    CarryOutHeldEnd();
     ChooseMenuItemForTest();
 }
 
@@ -322,8 +333,12 @@ void TKvMainForm::ChooseForTest(QStringList names, int delayMs, int triesLeft) {
     });
 }
 
+bool TKvMainForm::CanEndInOrder() {
+    return TKvBasisMainForm::CanEndInOrder() && (started_ || !HasWindow());
+}
+
 void TKvMainForm::TerminateModule() {
-    if (terminating_)
+    if (terminating_ || HoldEndRequest())
         return;
     if (!AllowClose(this)) {
         systemClose_ = false;

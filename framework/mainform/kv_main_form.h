@@ -60,6 +60,11 @@ public:
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
     bool IsRestart() const;
+    // A start that waits before the module can work (for another program's files) calls this
+    // about once a second: the menu hears that the module is still starting, so that its start
+    // time-out runs from now. False once the program has been asked to end (a logout, Ctrl-C, the
+    // menu giving up on it): the wait then gives up and the start fails.
+    bool StillStarting();
     // The users' setups checked after StartModule instead of before it: a module whose own
     // checks refuse the start then leaves the setup database as it was.
     void SetSetupCheckAfterModule(bool after) { setupCheckAfterModule_ = after; }
@@ -96,6 +101,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Not between its window's showing and its first activation, when the menu is told that it
+    // is up: an end asked for then goes on after it.
+    bool CanEndInOrder() override;
 
 private:
     KvParam Administration(int mode);

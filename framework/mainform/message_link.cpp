@@ -46,6 +46,10 @@ void TKvMessageLink::PostReadyWhenRunning(ipc::WindowId starter) {
     QTimer::singleShot(0, this, [this, starter] { Post(starter, ipc::ReadyMessage, ::getpid(), Id()); });
 }
 
+void TKvMessageLink::PostStillStarting(ipc::WindowId starter) {
+    Post(starter, ipc::StillStartingMessage, ::getpid(), Id());
+}
+
 void TKvMessageLink::Deliver() {
     window_->Pump();
     while (auto m = window_->TakePosted()) {

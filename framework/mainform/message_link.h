@@ -48,6 +48,8 @@ public:
 
     // Posts "ready" to starter once the event loop runs.
     void PostReadyWhenRunning(ipc::WindowId starter);
+    // Posts "still starting" to starter now.
+    void PostStillStarting(ipc::WindowId starter);
 
     // Takes in and delivers what has arrived (the notifier does this; tests may call it).
     void Deliver();

@@ -193,7 +193,7 @@ TEST_F(MendkitTest, ACopyBackKilledInAnEarlierRunLeavesNothingAfterTheNext) {
             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
         RunMendkit([&](TKvModalPopupDialog1& dialog) {
             EXPECT_THAT(Repair(dialog, "1234"), ::testing::Contains(faulty ? "Afgrøde slettet i 2004."
-                                                                          : "0 fejl fundet i databasen"));
+                                                                           : "0 fejl fundet i databasen"));
             QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
         });
         EXPECT_FALSE(std::filesystem::exists(leftover));

@@ -63,7 +63,9 @@ TRydOp::TRydOp(QWidget* owner, TRydop& rydop) : TKvModalPopupDialog(owner), rydo
     };
     AdjustLayout();
     previousHooks_ = rydop_.Hooks();
-    rydop_.Hooks().ReportRydopLine = [this](const std::string& text) { AddLine(QString::fromStdString(text)); };
+    rydop_.Hooks().ReportRydopLine = [this](const std::string& text) {
+        AddLine(QString::fromStdString(text));
+    };
     rydop_.Hooks().KeepRunning = [this] { return KeepRunning(); };
 }
 

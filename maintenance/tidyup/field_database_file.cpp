@@ -41,7 +41,8 @@ std::optional<std::string> FieldDatabaseFault(const std::filesystem::path& file)
         SqliteStatement tables(db, "select count(*) from sqlite_master where type = 'table' and "
                                    "upper(name) = 'M_ADMEJDDATA'");
         if (!tables.Step() || tables.ColumnInt64(0) == 0)
-            return Format(Translate("¤0 %0:s er ikke en markdatabase: tabellen M_ADMEJDDATA mangler"), {name});
+            return Format(Translate("¤0 %0:s er ikke en markdatabase: tabellen M_ADMEJDDATA mangler"),
+                          {name});
     } catch (const SqliteError& e) {
         if (e.PrimaryCode() == CorruptCode)
             return Format(Translate("¤0 %0:s er beskadiget"), {name});

@@ -242,10 +242,9 @@ TEST_F(RydopTest, ManureEventsBefore1970OrAfter2069AreDeleted) {
 TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
     // Its consumption gone, the package has none and goes, and with it the treatment.
     Execute("delete from M_MARKFORBRUG where MFB_ID = 4");
-    EXPECT_THAT(Tidy(),
-                ElementsAre("Emne slettet i 2004. Forbrugstype: Ejendomsarbejde.", "Ialt: 1 emne slettet.",
-                            "Behandling slettet i 2004. Dato: 02-05-2004.",
-                            "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
+    EXPECT_THAT(Tidy(), ElementsAre("Emne slettet i 2004. Forbrugstype: Ejendomsarbejde.",
+                                    "Ialt: 1 emne slettet.", "Behandling slettet i 2004. Dato: 02-05-2004.",
+                                    "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
     EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2"));
 }
 
@@ -279,16 +278,18 @@ TEST_F(RydopTest, EveryOrphanKindIsReportedInStepOrder) {
     Plant(M_N_DELING, test::NDistributionRow(50, 2004, test::D(2004, 3, 15)));
     Plant(M_AFGRREGISTRERING, test::RegistrationRow(50, 2004, test::D(2004, 6, 1)));
 
-    EXPECT_THAT(Tidy(), ElementsAre("NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
-                                    "Afgrøderegistrering slettet i 2004. Registreringsdato: 01-06-2004.",
-                                    "Ialt: 1 afgrøderegistrering slettet",
-                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: Ukrudt \"sent\" på Ø-marken.",
-                                    "Ialt: 1 behandling slettet", "Emne slettet i 2004. Forbrugstype: Gødskning.",
-                                    "Ialt: 1 emne slettet", "Problem slettet i 2004.", "Ialt: 1 problem slettet",
-                                    "Forbrug slettet i 2004. Kommentar: Gødning på Ærø.", "Ialt: 1 forbrug slettet",
-                                    "Husdyrgødningshændelse slettet i 2004. Husdyrgødningshændelse: Fordeling. "
-                                    "Startdato: 01-04-2004. Slutdato: 30-04-2004",
-                                    "Ialt: 1 husdyrgødningshændelse slettet", "7 fejl fundet i databasen"));
+    EXPECT_THAT(
+        Tidy(),
+        ElementsAre("NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+                    "Afgrøderegistrering slettet i 2004. Registreringsdato: 01-06-2004.",
+                    "Ialt: 1 afgrøderegistrering slettet",
+                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: Ukrudt \"sent\" på Ø-marken.",
+                    "Ialt: 1 behandling slettet", "Emne slettet i 2004. Forbrugstype: Gødskning.",
+                    "Ialt: 1 emne slettet", "Problem slettet i 2004.", "Ialt: 1 problem slettet",
+                    "Forbrug slettet i 2004. Kommentar: Gødning på Ærø.", "Ialt: 1 forbrug slettet",
+                    "Husdyrgødningshændelse slettet i 2004. Husdyrgødningshændelse: Fordeling. "
+                    "Startdato: 01-04-2004. Slutdato: 30-04-2004",
+                    "Ialt: 1 husdyrgødningshændelse slettet", "7 fejl fundet i databasen"));
     for (const char* table : {"M_BEHANDLING where BHD_ID = 8", "M_MARKFORBRUGSPAKKE where MFP_ID = 8",
                               "M_MARKFORBRUG where MFB_ID = 8", "M_PROBLEM where PRB_FORBRUGSPAKKE_ID = 8",
                               "M_HUSDYRGDNHAEND where GHN_ID = 12", "M_N_DELING", "M_AFGRREGISTRERING"})
@@ -326,15 +327,15 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2004, 1));
          },
          {"Behandling slettet i 2004. Dato: 02-05-2004.", "Ialt: 1 behandling slettet",
-          "Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2004.", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
+          "Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet", "Forbrug slettet i 2004.",
+          "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
         {"a package of treatment 1, with its consumption",
          [&] {
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 1, 2, 2004, 25, 1));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 2, 2004, 1));
          },
-         {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2004.", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
+         {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet", "Forbrug slettet i 2004.",
+          "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
         {"a problem of package 1",
          [&] { Plant(M_PROBLEM, test::ProblemRow(1, 2, 2004)); },
          {"Problem slettet i 2004.", "Ialt: 1 problem slettet", "1 fejl fundet i databasen"}},
@@ -346,8 +347,8 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
              Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 2, 2, 2004, 25, 2));
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2003, 1));
          },
-         {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet.",
-          "Forbrug slettet i 2003.", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
+         {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet.", "Forbrug slettet i 2003.",
+          "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
         {"a treatment whose package is of 2003",
          [&] {
              Plant(M_BEHANDLING, test::TreatmentRow(8, 2, 2004));
@@ -355,8 +356,8 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
              Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 8, 1, 2003, 1));
          },
          {"Behandling slettet i 2004. Dato: 02-05-2004.", "Ialt: 1 behandling slettet",
-          "Emne slettet i 2003. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
-          "Forbrug slettet i 2003.", "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
+          "Emne slettet i 2003. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet", "Forbrug slettet i 2003.",
+          "Ialt: 1 forbrug slettet", "3 fejl fundet i databasen"}},
         // Last: the manure package and its consumption of 2004 stay.
         {"a consumption of 2003 under a manure package of 2004",
          [&] {

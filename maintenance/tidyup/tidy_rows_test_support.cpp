@@ -45,8 +45,8 @@ gen6::TRec_M_BEHANDLING TreatmentRow(int32_t id, int32_t crop, int32_t year) {
     return r;
 }
 
-gen6::TRec_M_MARKFORBRUGSPAKKE PackageRow(int32_t id, int32_t treatment, int32_t crop, int32_t year, int32_t type,
-                                          int32_t sequence) {
+gen6::TRec_M_MARKFORBRUGSPAKKE PackageRow(int32_t id, int32_t treatment, int32_t crop, int32_t year,
+                                          int32_t type, int32_t sequence) {
     auto r = Fresh<gen6::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
     r.MFP_ID = id;
     r.MFP_BEHANDLING_ID = treatment;
@@ -58,7 +58,8 @@ gen6::TRec_M_MARKFORBRUGSPAKKE PackageRow(int32_t id, int32_t treatment, int32_t
     return r;
 }
 
-gen6::TRec_M_MARKFORBRUG ConsumptionRow(int32_t id, int32_t package, int32_t crop, int32_t year, int32_t sequence) {
+gen6::TRec_M_MARKFORBRUG ConsumptionRow(int32_t id, int32_t package, int32_t crop, int32_t year,
+                                        int32_t sequence) {
     auto r = Fresh<gen6::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
     r.MFB_ID = id;
     r.MFB_FORBRUGSPAKKE_ID = package;

@@ -12,9 +12,10 @@ namespace kv::test {
 // Every column not named is missing.
 gen6::TRec_M_MARKAFGR CropRow(int32_t id, int32_t subField, int32_t year);
 gen6::TRec_M_BEHANDLING TreatmentRow(int32_t id, int32_t crop, int32_t year);
-gen6::TRec_M_MARKFORBRUGSPAKKE PackageRow(int32_t id, int32_t treatment, int32_t crop, int32_t year, int32_t type,
-                                          int32_t sequence);
-gen6::TRec_M_MARKFORBRUG ConsumptionRow(int32_t id, int32_t package, int32_t crop, int32_t year, int32_t sequence);
+gen6::TRec_M_MARKFORBRUGSPAKKE PackageRow(int32_t id, int32_t treatment, int32_t crop, int32_t year,
+                                          int32_t type, int32_t sequence);
+gen6::TRec_M_MARKFORBRUG ConsumptionRow(int32_t id, int32_t package, int32_t crop, int32_t year,
+                                        int32_t sequence);
 gen6::TRec_M_HUSDYRGDNHAEND ManureEventRow(int32_t id, int32_t type, int32_t year);
 gen6::TRec_M_PROBLEM ProblemRow(int32_t package, int32_t crop, int32_t year);
 gen6::TRec_M_N_DELING NDistributionRow(int32_t crop, int32_t year, TDateRec day);

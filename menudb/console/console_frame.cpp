@@ -1,5 +1,8 @@
 #include "menudb/console/console_frame.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <filesystem>
@@ -40,6 +43,29 @@ void ConnectLayers() {
     UseSuiteConnectStrings(odbc);
 }
 
+bool RefusedAsReadOnly(int error) {
+    return error == EROFS || error == EACCES || error == EPERM || error == ETXTBSY;
+}
+
+// Tries what a run does to the menu database, changing nothing: opens the file for writing (a
+// read-only mount or an immutable file refuses it) and makes a file beside it, as its journal and
+// the backup's return are made there.
+bool ChangeableInPlace(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return !RefusedAsReadOnly(errno); // a missing file is the run's own error
+    ::close(fd);
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    const std::string probe = (folder.empty() ? std::filesystem::path(".") : folder) /
+                              (".menudb-proeve-" + std::to_string(::getpid()));
+    const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0)
+        return !RefusedAsReadOnly(errno);
+    ::close(made);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 } // namespace
 
 void StopIfAskedToEnd() {
@@ -65,7 +91,10 @@ std::string MenuDatabasePassword() {
 }
 
 bool RefuseReadOnlyMenuDatabase(const std::string& databaseFile) {
-    if (databaseFile.empty() || !IsReadOnlyFile(databaseFile))
+    if (databaseFile.empty())
+        return false;
+    // The mode bits count as well: root may write a file made read-only all the same.
+    if (!IsReadOnlyFile(databaseFile) && ChangeableInPlace(databaseFile))
         return false;
     FejlFmt("Menudatabasen %s er skrivebeskyttet og er ikke ændret.", {databaseFile}, true);
     return true;

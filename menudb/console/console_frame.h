@@ -26,9 +26,10 @@ void PrepareLogFile();
 // The menu database's password: CONFIG.INI [ODBC] menudbpwd, empty by default (SQLite needs none).
 std::string MenuDatabasePassword();
 
-// A menu database file made read-only is left as it is, by root too (who could write it all the
-// same): true after the error line that says so. False for a writable file and for a server
-// (no file).
+// A menu database file that the run could not change is left as it is: one whose mode says
+// read-only (by root too, who could write it all the same), one the system refuses to open for
+// writing (a read-only mount, an immutable file) or one in a folder where no file can be made. True
+// after the error line that says so; false for a writable file and for a server (no file).
 bool RefuseReadOnlyMenuDatabase(const std::string& databaseFile);
 
 } // namespace kv

@@ -85,8 +85,13 @@ bool IsAny(const TShortString* s) {
 
 // The text, in Windows-1252, cut to the buffer's capacity.
 void Out(TShortString* buffer, int32_t capacity, const std::string& utf8) {
-    if (!buffer || capacity <= 0)
+    if (!buffer)
         return;
+    // A buffer of no capacity still has its length byte: it says empty, not what was there.
+    if (capacity <= 0) {
+        buffer[0] = 0;
+        return;
+    }
     std::string bytes = Utf8ToCp1252(utf8);
     size_t n = std::min<size_t>({bytes.size(), static_cast<size_t>(capacity), 255});
     buffer[0] = static_cast<TShortString>(n);

@@ -165,6 +165,20 @@ TEST_F(HubcallTest, MemberFieldsAreWrittenAndReadBack) {
     EXPECT_EQ(cut.Text(), "112");
     EXPECT_EQ(plan.Text(), "7");
 
+    // A buffer of no capacity still has its length byte: it says empty, never what was there, and
+    // nothing is written past it.
+    for (const char* member : {"1001", "9999"}) {
+        Short none("stale"), errNone("stale");
+        laes(Short(member).bytes, none.bytes, 0, kreds.bytes, 255, plan.bytes, 255, okon.bytes, 255,
+             errNone.bytes, 0);
+        EXPECT_EQ(errNone.bytes[0], 0) << member;
+        EXPECT_EQ(errNone.bytes[1], 's') << member;
+        if (std::string(member) == "1001") { // a member's fields go out only when it is found
+            EXPECT_EQ(none.bytes[0], 0);
+            EXPECT_EQ(none.bytes[1], 's');
+        }
+    }
+
     EXPECT_EQ(laes(Short("9999").bytes, se.bytes, 255, kreds.bytes, 255, plan.bytes, 255, okon.bytes, 255,
                    err.bytes, 255),
               1900005);

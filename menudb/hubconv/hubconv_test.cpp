@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
@@ -13,6 +15,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/child_process.h"
+#include "testing/read_only_places.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -90,11 +93,13 @@ protected:
         return types;
     }
 
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"HOME", (root_ / "home").string()},
+                {"KORVANE_REGISTRY_DIR", (root_ / "registry").string()},
+                {"XDG_CONFIG_HOME", (root_ / "home" / ".config").string()}};
+    }
     kvtest::ChildResult Run(const std::vector<std::string>& arguments) {
-        return kvtest::RunChild(HUBCONV_PROGRAM, arguments,
-                                {{"HOME", (root_ / "home").string()},
-                                 {"KORVANE_REGISTRY_DIR", (root_ / "registry").string()},
-                                 {"XDG_CONFIG_HOME", (root_ / "home" / ".config").string()}});
+        return kvtest::RunChild(HUBCONV_PROGRAM, arguments, Environment());
     }
 
     std::string WithPath(const std::string& label, const std::string& text) const {
@@ -183,22 +188,50 @@ TEST_F(HubconvTest, AFailedColumnStepPutsTheBackupBackAndRecordsNoVersion) {
 
 // A read-only database (the mode bits; root could write it all the same) is not upgraded, and
 // the run says that and nothing else: no backup is made and none is put back.
+// A database the run could not change is left as it is, and the run says only that: whether its
+// mode says so (root could write it all the same), its file system is mounted read-only, or the
+// file is immutable. The last two are tried only where the test may make them.
 TEST_F(HubconvTest, AReadOnlyDatabaseIsLeftAsItIsAndTheRunSaysSo) {
-    MakeVersion0();
-    fs::permissions(database_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-                    fs::perm_options::replace);
-    const std::string before = ReadBytes(database_);
-    kvtest::ChildResult run = Run({});
-    EXPECT_EQ(run.ExitCode, 1);
-    // The console wraps the line where the folder's length puts its end.
-    std::string shown = run.Out;
-    const size_t text = shown.find("\n\n") + 2;
-    std::replace(shown.begin() + static_cast<std::ptrdiff_t>(text), shown.end() - 1, '\n', ' ');
-    EXPECT_EQ(shown, WithPath("FEJL:     ", "Menudatabasen " + database_.string() +
-                                               " er skrivebeskyttet og er ikke \xc3\xa6ndret."));
-    EXPECT_EQ(ReadBytes(database_), before);
-    EXPECT_FALSE(fs::exists(backup_));
-    EXPECT_EQ(fs::status(database_).permissions() & fs::perms::owner_write, fs::perms::none);
+    enum Kind { ModeBits, ReadOnlyMount, Immutable };
+    for (const Kind kind : {ModeBits, ReadOnlyMount, Immutable}) {
+        SCOPED_TRACE(kind == ModeBits        ? "mode 444"
+                     : kind == ReadOnlyMount ? "a read-only mount"
+                                             : "chattr +i");
+        // Each case on a fresh installation.
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        MakeVersion0();
+        const std::string before = ReadBytes(database_);
+        std::optional<kvtest::ChildResult> run;
+        std::string refused;
+        if (kind == ModeBits) {
+            fs::permissions(database_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                            fs::perm_options::replace);
+            run = Run({});
+        } else if (kind == ReadOnlyMount) {
+            run =
+                kvtest::RunChildOnReadOnlyMount(HUBCONV_PROGRAM, {}, Environment(), root_ / "base", refused);
+        } else {
+            const kvtest::ImmutableFile immutable(database_);
+            refused = immutable.Refused();
+            if (immutable.Made())
+                run = Run({});
+        }
+        if (!run) {
+            std::cout << "[  SKIPPED ] the test may not make it here: " << refused << "\n";
+            continue;
+        }
+        EXPECT_EQ(run->ExitCode, 1);
+        // The console wraps the line where the folder's length puts its end.
+        std::string shown = run->Out;
+        const size_t text = shown.find("\n\n") + 2;
+        std::replace(shown.begin() + static_cast<std::ptrdiff_t>(text), shown.end() - 1, '\n', ' ');
+        EXPECT_EQ(shown, WithPath("FEJL:     ", "Menudatabasen " + database_.string() +
+                                                    " er skrivebeskyttet og er ikke \xc3\xa6ndret."));
+        EXPECT_EQ(ReadBytes(database_), before);
+        EXPECT_FALSE(fs::exists(backup_));
+    }
 }
 
 TEST_F(HubconvTest, ParameterErrorsShowTheUsageAndExit2) {

@@ -16,10 +16,12 @@
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/general/text_helpers.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/sql_literal.h"
+#include "framework/core/menu_backup_run.h"
 #include "framework/core/suite_config.h"
 #include "menudb/console/console_frame.h"
 #include "menudb/console/console_output.h"
@@ -279,6 +281,45 @@ bool RemoveFile(const std::string& file) {
     return ::unlink(file.c_str()) == 0;
 }
 
+// What a run killed before this one left: its changes undone from the backup it made (before its
+// lock, so the lock goes with them), or, after its work, its lock removed; and a FEJL line that
+// says so. False when the backup cannot be put back: the run stops, changing nothing.
+bool PutRightAKilledRun(TMenuBackupRun& run, THubcallBinding& hubcall, const std::string& backup,
+                        const std::string& database) {
+    const std::optional<TMenuBackupRun::TLeft>& left = run.Left();
+    if (!left || left->stage == TMenuBackupRun::TStage::Started)
+        return true;
+    const std::string pid = std::to_string(left->pid);
+    bool changing = left->stage == TMenuBackupRun::TStage::Changing;
+    std::error_code ec;
+    if (changing && !std::filesystem::exists(backup, ec)) {
+        // Nothing to put back: what it changed stays, and this run goes on with the members.
+        FejlFmt(
+            "Den forrige kørsel (proces %s) blev afbrudt, mens den ændrede menudatabasen, og dens bakfil %s "
+            "findes ikke: de medlemmer, den nåede, beholder deres numre.",
+            {pid, backup}, true);
+        changing = false;
+    } else if (changing && !PutMenuBackupBack(backup, database)) {
+        FejlFmt(
+            "Den forrige kørsel (proces %s) blev afbrudt, mens den ændrede menudatabasen, og bakfilen %s "
+            "kunne ikke lægges tilbage over %s. Intet er ændret; kør Ledgnum igen, når filerne kan skrives.",
+            {pid, backup, database}, true);
+        run.Keep();
+        return false;
+    }
+    std::string errText;
+    if (hubcall.SletMenuLaas(errText) != -1)
+        FejlFmt("%s", {errText}, true);
+    if (changing)
+        FejlFmt(
+            "Den forrige kørsel (proces %s) blev afbrudt, mens den ændrede menudatabasen: menudatabasen er "
+            "lagt tilbage fra bakfilen %s, som den var før kørslen, og dens lås er fjernet.",
+            {pid, backup}, true);
+    else
+        FejlFmt("Den forrige kørsel (proces %s) blev afbrudt: dens lås er fjernet.", {pid}, true);
+    return true;
+}
+
 } // namespace
 
 TLedgnumParameter::TLedgnumParameter() : TParameter(2, LedgnumUsage) {}
@@ -332,13 +373,15 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
     bool nothingUpdated = false;
     std::string database;
     std::string backup;
+    // Beside the backup while the run goes on: a run killed midway is put right by the next.
+    std::unique_ptr<TMenuBackupRun> run;
 
     // The database back to the bytes it had, in one replace, and the backup gone.
     auto putBackupBack = [&] {
-        if (SafeCopyFile(backup, database, false))
-            RemoveFile(backup);
-        else
-            FejlFmt("Kunne ikke omdøbe den oprindlige bakfil %s til %s.", {backup, database}, true);
+        if (PutMenuBackupBack(backup, database))
+            return;
+        FejlFmt("Kunne ikke omdøbe den oprindlige bakfil %s til %s.", {backup, database}, true);
+        run->Keep(); // the next run tries again
     };
     auto finish = [&] {
         // An interrupted run undoes what it did while its menu lock still keeps every other
@@ -346,6 +389,9 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
         const bool interrupted = !transferEnded && TTerminationSignals::Received() != 0;
         if (interrupted && backupMade && menuLockSet)
             putBackupBack();
+        // The members' numbers stand from here: a run killed now has left its lock at most.
+        if (run && transferEnded && !nothingUpdated)
+            run->SetStage(TMenuBackupRun::TStage::Done);
         std::string errText;
         if (menuLockSet && hubcall.SletMenuLaas(errText) != -1)
             FejlFmt("%s", {errText}, true);
@@ -354,9 +400,13 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
             putBackupBack();
     };
     try {
-        // Without the key the run would take a file database for a server and skip the backup.
+        // Without the key, or with an empty one, the run would take a file database for a server
+        // and skip the backup.
         std::string connect;
-        if (!GetODBCConnectString(connect, "menudb", "admin", MenuDatabasePassword())) {
+        std::string named =
+            TIniFile(ResolvePath(GetConfigIniName()).string()).ReadString("ODBCConnectStrings", "menudb", "");
+        TrimBlanks(named);
+        if (!GetODBCConnectString(connect, "menudb", "admin", MenuDatabasePassword()) || named.empty()) {
             FejlFmt("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb).", {}, true);
             return;
         }
@@ -375,14 +425,24 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
             return;
         // A database server has no file to copy.
         if (!database.empty()) {
-            backup = ResolvePath(GetArbejdDir() + "menu/menubak.mdb").string();
-            std::error_code ec;
-            std::filesystem::create_directories(std::filesystem::path(backup).parent_path(), ec);
+            backup = MenuBackupFile();
+            std::string why;
+            run = TMenuBackupRun::Take(backup, Utf8ToCp1252(SuiteConfig().GetLastUser()), why);
+            if (!run) {
+                FejlFmt("%s", {why}, true);
+                return;
+            }
+            if (!PutRightAKilledRun(*run, hubcall, backup, database))
+                return;
             if (!RemoveFile(backup) || !SafeCopyFile(database, backup, false)) {
                 FejlFmt("bakfil (%s) kunne ikke laves.", {backup}, true);
                 return;
             }
             backupMade = true;
+            if (!run->SetStage(TMenuBackupRun::TStage::Changing)) {
+                FejlFmt("Kørslens mærke ved bakfilen %s kan ikke skrives; intet er ændret.", {backup}, true);
+                return;
+            }
         }
         StopIfAskedToEnd();
 

@@ -9,7 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +27,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/child_process.h"
+#include "testing/read_only_places.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -97,10 +102,11 @@ protected:
         return locks.Step() ? locks.ColumnInt64(0) : -1;
     }
 
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"HOME", (root_ / "home").string()}, {"KORVANE_REGISTRY_DIR", (root_ / "registry").string()}};
+    }
     kvtest::ChildResult Run(const std::vector<std::string>& arguments) {
-        return kvtest::RunChild(
-            LEDGNUM_PROGRAM, arguments,
-            {{"HOME", (root_ / "home").string()}, {"KORVANE_REGISTRY_DIR", (root_ / "registry").string()}});
+        return kvtest::RunChild(LEDGNUM_PROGRAM, arguments, Environment());
     }
 
     // The error text as one line: the console wraps it where the folder's length puts its end.
@@ -175,6 +181,14 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
              std::ofstream(root_ / "base" / "CONFIG.INI", std::ios::binary) << config;
          },
          WithPath("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb)."), false},
+        {"an empty menudb key",
+         [this] {
+             std::string config = ReadBytes(root_ / "base" / "CONFIG.INI");
+             const size_t key = config.find("menudb=") + std::string("menudb=").size();
+             config.erase(key, config.find("\r\n", key) - key);
+             std::ofstream(root_ / "base" / "CONFIG.INI", std::ios::binary) << config;
+         },
+         WithPath("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb)."), false},
         {"no library", [this] { fs::remove(root_ / "menu" / "EXE" / "Hubcall.so"); },
          WithPath("Kan ikke kalde funktion MenudbVersion i link-library HUBCALL.DLL"), true},
         // The mode bits only: root could write it all the same.
@@ -200,6 +214,40 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
         EXPECT_EQ(fs::exists(backup_), c.backup) << c.what;
         EXPECT_EQ(ReadBytes(database_), before) << c.what;
         EXPECT_FALSE(fs::exists(csv_)) << c.what;
+    }
+}
+
+// On a read-only mount or as an immutable file the menu database is left as it is, as one whose
+// mode says read-only: the run tries what it would do before it changes anything. Each is tried
+// only where the test may make it.
+TEST_F(LedgnumTest, AMenuDatabaseTheSystemKeepsFromWritingIsLeftAsItIs) {
+    for (const bool mount : {true, false}) {
+        SCOPED_TRACE(mount ? "a read-only mount" : "chattr +i");
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        const std::string before = ReadBytes(database_);
+        std::optional<kvtest::ChildResult> run;
+        std::string refused;
+        if (mount) {
+            run = kvtest::RunChildOnReadOnlyMount(LEDGNUM_PROGRAM, {"-c", csv_.string()}, Environment(),
+                                                  root_ / "base", refused);
+        } else {
+            const kvtest::ImmutableFile immutable(database_);
+            refused = immutable.Refused();
+            if (immutable.Made())
+                run = Run({"-c", csv_.string()});
+        }
+        if (!run) {
+            std::cout << "[  SKIPPED ] the test may not make it here: " << refused << "\n";
+            continue;
+        }
+        EXPECT_EQ(run->ExitCode, 1);
+        EXPECT_EQ(Unwrapped(run->Out), Unwrapped(WithPath("Menudatabasen " + database_.string() +
+                                                          " er skrivebeskyttet og er ikke \xc3\xa6ndret.")));
+        EXPECT_EQ(ReadBytes(database_), before);
+        EXPECT_FALSE(fs::exists(backup_));
+        EXPECT_FALSE(fs::exists(csv_));
     }
 }
 
@@ -289,6 +337,110 @@ TEST_F(LedgnumTest, AnInterruptedRunUndoesItsWorkAndGivesBackItsLock) {
         EXPECT_EQ(next.Out, "FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n") << strsignal(signal);
         EXPECT_EQ(Members()[0], "1001|12|7|4711|SE1") << strsignal(signal);
     }
+}
+
+// A run killed (SIGKILL, a power cut) leaves its lock, members it changed and its backup: the next
+// run puts the backup back, removes the lock, says so in a FEJL line and does its work, so that
+// the members come out as one whole run makes them, wherever the kill came.
+TEST_F(LedgnumTest, ARunKilledAnywhereIsPutRightByTheNext) {
+    const std::vector<std::string> done = {"1001|12|7|4711|SE1", "1002|3|8|99|SE2", "1003|5|1||SE3",
+                                           "1004||NULL||", "1005||NULL||"};
+    const auto killedAfter = [&](const std::function<bool(ipc::ChildProcess&)>& moment, int pauseMs) {
+        ::setenv("HOME", (root_ / "home").c_str(), 1);
+        ::setenv("KORVANE_LEDGNUM_PAUSE_MS", std::to_string(pauseMs).c_str(), 1);
+        ipc::ChildProcess run(LEDGNUM_PROGRAM, {"-c", csv_.string()});
+        ::unsetenv("KORVANE_LEDGNUM_PAUSE_MS");
+        const bool killed = moment(run);
+        run.Kill(SIGKILL);
+        EXPECT_TRUE(run.WaitForExit(30000).has_value());
+        return killed ? run.Pid() : 0;
+    };
+
+    // Midway, under its lock, one member changed; its backup there, or lost since.
+    const std::vector<std::string> before = Members();
+    for (const bool backupLost : {false, true}) {
+        SCOPED_TRACE(backupLost ? "its backup lost" : "its backup there");
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        const int pid = killedAfter(
+            [&](ipc::ChildProcess& run) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while ((Members()[0] == before[0] || MenuLocks() == 0) && run.Running() &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return run.Running();
+            },
+            30000);
+        ASSERT_NE(pid, 0) << "the run ended before its first member";
+        ASSERT_EQ(MenuLocks(), 1) << "the killed run's lock stands";
+        if (backupLost)
+            fs::remove(backup_);
+        kvtest::ChildResult next = Run({"-c", csv_.string()});
+        EXPECT_EQ(next.ExitCode, 1);
+        const std::string said =
+            backupLost
+                ? "Den forrige kørsel (proces " + std::to_string(pid) +
+                      ") blev afbrudt, mens den ændrede menudatabasen, og dens bakfil " + backup_.string() +
+                      " findes ikke: de medlemmer, den nåede, beholder deres numre."
+                : "Den forrige kørsel (proces " + std::to_string(pid) +
+                      ") blev afbrudt, mens den ændrede menudatabasen: menudatabasen er lagt tilbage fra "
+                      "bakfilen " +
+                      backup_.string() + ", som den var før kørslen, og dens lås er fjernet.";
+        EXPECT_NE(Unwrapped(next.Out).find(said), std::string::npos) << next.Out;
+        EXPECT_TRUE(next.Out.ends_with("FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n")) << next.Out;
+        EXPECT_EQ(Members(), done);
+        EXPECT_EQ(MenuLocks(), 0);
+    }
+
+    // At moments of chance, each on a fresh installation.
+    std::mt19937 chance(std::random_device{}());
+    for (int round = 0; round < 8; ++round) {
+        const int delayMs = std::uniform_int_distribution<int>(0, 350)(chance);
+        SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        killedAfter(
+            [&](ipc::ChildProcess&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                return true;
+            },
+            40);
+        // A lock, or members changed short of a whole run's, is what a killed run left.
+        const bool left = MenuLocks() != 0 || (Members() != before && Members() != done);
+        kvtest::ChildResult again = Run({"-c", csv_.string()});
+        EXPECT_EQ(again.ExitCode, 1) << again.Out;
+        if (left) {
+            EXPECT_NE(again.Out.find("Den forrige kørsel (proces "), std::string::npos) << again.Out;
+        }
+        EXPECT_TRUE(again.Out.ends_with("FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n"))
+            << again.Out;
+        EXPECT_EQ(Members(), done) << again.Out;
+        EXPECT_EQ(MenuLocks(), 0) << again.Out;
+    }
+}
+
+// Two runs at once would share one backup: the second is refused while the first works.
+TEST_F(LedgnumTest, ASecondRunBesideOneAtWorkIsRefusedAndChangesNothing) {
+    ::setenv("HOME", (root_ / "home").c_str(), 1);
+    ::setenv("KORVANE_LEDGNUM_PAUSE_MS", "30000", 1);
+    ipc::ChildProcess first(LEDGNUM_PROGRAM, {"-c", csv_.string()});
+    ::unsetenv("KORVANE_LEDGNUM_PAUSE_MS");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (MenuLocks() == 0 && first.Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(first.Running());
+    const std::string backup = ReadBytes(backup_);
+    kvtest::ChildResult second = Run({"-c", (root_ / "second.csv").string()});
+    EXPECT_EQ(second.ExitCode, 1);
+    EXPECT_EQ(Unwrapped(second.Out),
+              Unwrapped(WithPath("En anden kørsel arbejder på menudatabasen med bakfilen " +
+                                 backup_.string() + ".")));
+    EXPECT_EQ(ReadBytes(backup_), backup) << "the first run's backup stays";
+    first.Kill(SIGTERM);
+    ASSERT_TRUE(first.WaitForExit(30000).has_value());
+    EXPECT_EQ(MenuLocks(), 0);
 }
 
 TEST_F(LedgnumTest, VersionAndParameterErrors) {

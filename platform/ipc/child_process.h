@@ -13,6 +13,10 @@ namespace kv::ipc {
 // The message a started program posts once its event loop runs: wParam its process id, lParam
 // the id of its main window.
 inline constexpr int32_t ReadyMessage = 0x7FF0;
+// Posted by a started program whose start waits (for another program's files) before it can say
+// "ready", at least every few seconds: wParam its process id, lParam its main window's id. The
+// starter's time-out runs from the last one.
+inline constexpr int32_t StillStartingMessage = 0x7FF1;
 
 struct ExitStatus {
     bool exited = false; // ended by exit: code holds its exit code; else killed by signal

@@ -227,13 +227,13 @@ TEST(BandReportTest, ALineTallerThanAPagePrintsCutOffInsteadOfLooping) {
     huge.font = ReportFont("Arial", 900);
     huge.wordWrap = true;
     const PreparedReport prepared = report.Prepare();
-    // Broken between letters, each line taller than the page gets a page of its own.
+    // Divided between letters, each line taller than the page gets a page of its own.
     const std::vector<std::string> lines = TextsOf(prepared, "lblKaempe");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(prepared.pages.size(), lines.size());
     std::string joined;
     for (const std::string& line : lines)
-        joined += line;
+        joined += line.back() == '-' ? line.substr(0, line.size() - 1) : line;
     EXPECT_EQ(joined, "Kæmpe");
 }
 
@@ -497,10 +497,11 @@ TEST_F(ReportPdfTest, ALineEndsInThePdfWhereTheLayoutMeasuredIt) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     BandReport report;
     ReportBand& band = report.AddBand(BandType::Detail, "bndNote", 10);
-    Label& note = band.AddLabel("lblNote", 0, 0, 190, 4,
-                                "(2) Du har valgt undtagelsen med 2,3 DE/ha for kvægbrug. Bemærk, at programmet ikke "
-                                "kontrollerer for 70 % arealkravet og for at mindst 2/3 af dyreenhederne er kvæg. "
-                                "Derudover gælder flere betingelser, se mere herom i vejledningen.");
+    Label& note =
+        band.AddLabel("lblNote", 0, 0, 190, 4,
+                      "(2) Du har valgt undtagelsen med 2,3 DE/ha for kvægbrug. Bemærk, at programmet ikke "
+                      "kontrollerer for 70 % arealkravet og for at mindst 2/3 af dyreenhederne er kvæg. "
+                      "Derudover gælder flere betingelser, se mere herom i vejledningen.");
     note.font = ReportFont("Arial", 7);
     note.wordWrap = true;
     const PreparedReport prepared = report.Prepare();

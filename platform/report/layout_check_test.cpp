@@ -10,6 +10,7 @@
 namespace kv::report {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -55,11 +56,16 @@ TEST(LayoutCheckTest, TextPastTheMarginOrItsBandAndAWordBrokenInsideAreFound) {
     band.AddLabel("lblHoejre", width - 20, 0, 20, 4, "Totaler ud over margenen");
     band.AddLabel("lblUnder", 0, 3, 40, 5, "Under båndet");
     ReportBand& narrowBand = report.AddChild(band, "bndSmal", 5);
-    Label& narrow = narrowBand.AddLabel("lblSmal", 50, 0, 12, 4, "Forfrugtsværdi");
+    // Too narrow for a letter and the hyphen that would mark the break.
+    Label& narrow = narrowBand.AddLabel("lblSmal", 50, 0, 1.5, 4, "Forfrugtsværdi");
     narrow.wordWrap = true;
-    EXPECT_THAT(Findings(report), ElementsAre("page 1 outside-page lblHoejre: \"Totaler ud over margenen\"",
-                                              "page 1 outside-band lblUnder bndNote: \"Under båndet\"",
-                                              StartsWith("page 1 broken-word lblSmal: \"Forfr")));
+    const std::vector<std::string> findings = Findings(report);
+    ASSERT_GT(findings.size(), 2u);
+    EXPECT_EQ(findings[0], "page 1 outside-page lblHoejre: \"Totaler ud over margenen\"");
+    EXPECT_EQ(findings[1], "page 1 outside-band lblUnder bndNote: \"Under båndet\"");
+    // A letter a line.
+    EXPECT_THAT(std::vector<std::string>(findings.begin() + 2, findings.end()),
+                Each(StartsWith("page 1 broken-word lblSmal: ")));
 }
 
 // Two figures in adjoining columns read as one number unless a blank's width parts them.
@@ -68,7 +74,7 @@ TEST(LayoutCheckTest, TextsSideBySideThatDoNotStandABlankApartAreFound) {
         double gap; // mm between the first text's last glyph and the second's first
         const char* fault;
     };
-    const Row rows[] = {{0.6, ""},        {0.5, ""},           {0.4, "touching"},
+    const Row rows[] = {{0.6, ""},         {0.5, ""},          {0.4, "touching"},
                         {0.0, "touching"}, {-0.2, "touching"}, {-0.5, "overlap"}};
     for (const Row& row : rows) {
         BandReport report;
@@ -100,9 +106,10 @@ TEST(LayoutCheckTest, ATextThatBeginsInAFrameEndsInsideItAndNoVerticalLineRunsTh
     column.shape = ShapeType::VerticalLine;
     band.AddLabel("lblOverLinje", 20, 16, 30, 5, "Tværs over linjen");
     band.AddLabel("lblVedLinje", 31, 20, 30, 5, "Ved siden af");
-    EXPECT_THAT(Findings(report), ElementsAre("page 1 crosses-frame lblMg shpRamme: \"Mg\"",
-                                              "page 1 crosses-frame lblLang shpRamme: \"Kvælstof i alt\"",
-                                              "page 1 crosses-frame lblOverLinje shpKolonne: \"Tværs over linjen\""));
+    EXPECT_THAT(Findings(report),
+                ElementsAre("page 1 crosses-frame lblMg shpRamme: \"Mg\"",
+                            "page 1 crosses-frame lblLang shpRamme: \"Kvælstof i alt\"",
+                            "page 1 crosses-frame lblOverLinje shpKolonne: \"Tværs over linjen\""));
 }
 
 TEST(LayoutCheckTest, WrappedTextThatGrowsItsBandStaysInsideIt) {

@@ -2,9 +2,9 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
-#include <QPdfWriter>
 #include <QHashFunctions>
 #include <QImage>
+#include <QPdfWriter>
 #include <QStringList>
 
 #include <functional>
@@ -25,13 +25,10 @@ struct MeasureKey {
 };
 
 struct MeasureKeyHash {
-    std::size_t operator()(const MeasureKey& k) const {
-        return qHashMulti(0, k.font, k.text, k.widthMm);
-    }
+    std::size_t operator()(const MeasureKey& k) const { return qHashMulti(0, k.font, k.text, k.widthMm); }
 };
 
-template <typename Answer>
-class MeasureMemo {
+template <typename Answer> class MeasureMemo {
 public:
     template <typename Measure>
     const Answer& Get(const QFont& font, const QString& text, double widthMm, Measure&& measure) {
@@ -163,14 +160,20 @@ std::vector<QString> WrapTextNow(const QFont& font, const QString& text, double 
                 lines.push_back(word.left(hyphen + 1));
                 word = word.mid(hyphen + 1);
             }
-            // ... and otherwise between characters.
+            // ... and otherwise between characters, the break marked with a hyphen as a word
+            // divided at a line's end is; a box too narrow for a letter and the hyphen breaks
+            // unmarked.
+            const QString hyphen(QLatin1Char('-'));
             while (metrics.horizontalAdvance(word) > limit && word.size() > 1) {
-                qsizetype fit = 1;
-                while (fit < word.size() && metrics.horizontalAdvance(word.left(fit + 1)) <= limit)
+                qsizetype fit = 0;
+                while (fit + 1 < word.size() &&
+                       metrics.horizontalAdvance(word.left(fit + 1) + hyphen) <= limit)
                     ++fit;
-                lines.push_back(word.left(fit));
+                const bool marked = fit > 0;
+                fit = std::max<qsizetype>(fit, 1);
+                lines.push_back(marked ? word.left(fit) + hyphen : word.left(fit));
                 brokenWord->resize(lines.size(), false);
-                brokenWord->back() = true;
+                brokenWord->back() = !marked;
                 word = word.mid(fit);
             }
             line = word;

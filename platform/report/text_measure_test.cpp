@@ -41,7 +41,9 @@ TEST(TextMeasureTest, EachFontAndWidthKeepsItsOwnAnswer) {
     EXPECT_EQ(first.wide, std::vector<QString>{text});
     ASSERT_GT(first.narrow.size(), 4u);
     EXPECT_EQ(first.narrowBroken.size(), first.narrow.size());
-    EXPECT_TRUE(first.narrowBroken.front()) << "\"Kvælstofoverskud\" is wider than 12 mm";
+    // "Kvælstofoverskud" is wider than 12 mm: divided with a hyphen, which marks the break.
+    EXPECT_TRUE(first.narrow.front().endsWith(QLatin1Char('-'))) << first.narrow.front().toStdString();
+    EXPECT_FALSE(first.narrowBroken.front());
 
     const Answers again = measure();
     EXPECT_EQ(again.regular, first.regular);
@@ -50,6 +52,37 @@ TEST(TextMeasureTest, EachFontAndWidthKeepsItsOwnAnswer) {
     EXPECT_EQ(again.lineLarge, first.lineLarge);
     EXPECT_EQ(again.narrow, first.narrow);
     EXPECT_EQ(again.narrowBroken, first.narrowBroken);
+}
+
+// A word wider than its box is divided between letters, each line but the last ending in a hyphen
+// within the width; the lines without their hyphens give the word back. Only a box too narrow for
+// a letter and its hyphen breaks unmarked.
+TEST(TextMeasureTest, AWordWiderThanItsBoxIsDividedWithAHyphen) {
+    QFont font("Arial");
+    font.setPointSizeF(8);
+    const QString word = QStringLiteral("WMWÆMWØWWMWÆMWØWWMWÆMWØWWMWÆMW");
+    const double hyphenated = TextWidthMm(font, QStringLiteral("Æ-")); // its widest letter
+    for (const double width : {40.0, 12.0, hyphenated + 0.05}) {
+        SCOPED_TRACE(width);
+        std::vector<bool> broken;
+        const std::vector<QString> lines = WrapText(font, word, width, &broken);
+        ASSERT_GT(lines.size(), 1u);
+        QString joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(TextWidthMm(font, lines[i]), width + 0.01) << lines[i].toStdString();
+            EXPECT_FALSE(broken[i]) << lines[i].toStdString();
+            const bool last = i + 1 == lines.size();
+            EXPECT_EQ(lines[i].endsWith(QLatin1Char('-')), !last) << lines[i].toStdString();
+            joined += last ? lines[i] : lines[i].chopped(1);
+        }
+        EXPECT_EQ(joined, word);
+    }
+    std::vector<bool> broken;
+    const std::vector<QString> lines =
+        WrapText(font, word, TextWidthMm(font, QStringLiteral("W-")) - 0.1, &broken);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), QStringLiteral("W"));
+    EXPECT_TRUE(broken.front());
 }
 
 } // namespace

@@ -17,7 +17,7 @@ void ThrowSqliteError(sqlite3* db, int rc, const std::string& context) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (!context.empty())
         message = context + ": " + message;
-    throw SqliteError(message, db ? sqlite3_extended_errcode(db) : rc);
+    throw SqliteError(message, db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_system_errno(db) : 0);
 }
 
 bool SqliteError::LockedByOther() const {
@@ -83,7 +83,7 @@ void SqliteDatabase::Exec(const std::string& sql) {
     if (rc != SQLITE_OK) {
         const std::string message = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
-        throw SqliteError(message, sqlite3_extended_errcode(db_));
+        throw SqliteError(message, sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
     }
 }
 

@@ -119,8 +119,9 @@ bool SqliteStatement::Step() {
         return false;
     const std::string message = sqlite3_errmsg(db_);
     const int code = sqlite3_extended_errcode(db_);
+    const int systemErrno = sqlite3_system_errno(db_);
     sqlite3_reset(stmt_);
-    throw SqliteError(message, code);
+    throw SqliteError(message, code, systemErrno);
 }
 
 void SqliteStatement::Reset() {

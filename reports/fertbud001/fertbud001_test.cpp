@@ -34,11 +34,15 @@ TEST_F(FertBud001Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(FertBud001Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using FertBud001StretchedTest = kv::reports::testing::Stretched<FertBud001Test>;
+
+TEST_P(FertBud001StretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     ExpectCleanLayout(Print());
 }
+KV_INSTANTIATE_STRETCHED(FertBud001StretchedTest);
 
 TEST_F(FertBud001Test, InfoNamesTheBudgetAndItsTwelveRequests) {
     const HostRun run = host_.Info();

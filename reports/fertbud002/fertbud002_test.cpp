@@ -25,11 +25,15 @@ TEST_F(FertBud002Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(FertBud002Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using FertBud002StretchedTest = kv::reports::testing::Stretched<FertBud002Test>;
+
+TEST_P(FertBud002StretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     ExpectCleanLayout(Print());
 }
+KV_INSTANTIATE_STRETCHED(FertBud002StretchedTest);
 
 TEST_F(FertBud002Test, InfoNamesTheBudget) {
     const HostRun run = host_.Info();

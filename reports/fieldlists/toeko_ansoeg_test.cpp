@@ -158,16 +158,21 @@ TEST(SubsidyListTest, OrganicColumnsAreNumberedOneToNineUnderTheirHeads) {
     EXPECT_EQ(Printed(run.trace, "lblKolKryds1"), "Omlæg-nings- [bold]");
 }
 
-TEST(SubsidyListTest, EveryListPrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using SubsidyListStretchedTest = kv::reports::testing::Stretched<::testing::Test>;
+
+TEST_P(SubsidyListStretchedTest, EveryListPrintsWithoutTextOverText) {
     for (const char* library : {"Organic001", "Organic002", "EnvSub2004"}) {
         SCOPED_TRACE(library);
         ReportHost host(KVHOST, Library(library), KV_FIXTURES);
         if (library == std::string("Organic001"))
             host.SetDataSet("Periode", "FraAar=2003\nTilAar=2004\n");
-        host.StretchToTheLongest();
+        host.StretchToTheLongest(GetParam());
         kv::reports::testing::ExpectCleanLayout(host.Run("print", host.Folder() / "marker.pdf"));
     }
 }
+KV_INSTANTIATE_STRETCHED(SubsidyListStretchedTest);
 
 TEST(SubsidyListTest, EveryListPrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(Print("Organic001", Organic2002Period));
@@ -206,8 +211,9 @@ TEST(SubsidyListTestGolden, TheFirstPageMatchesTheStoredPage) {
         const auto pdf = host.Folder().parent_path() / "side.pdf";
         const HostRun run = host.Run("print", pdf);
         ASSERT_EQ(run.exitCode, 0) << run.out;
-        const auto text = kv::report::CompareWithStoredText(
-            kv::report::PdfPageText(pdf, 1), golden / (std::string(library) + "-page-1.txt"), KV_GOLDEN_FAILURES);
+        const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1),
+                                                            golden / (std::string(library) + "-page-1.txt"),
+                                                            KV_GOLDEN_FAILURES);
         EXPECT_TRUE(text.ok) << library << ": " << text.message;
     }
 }

@@ -98,6 +98,7 @@ void TGrovFoder::CreateForm() {
     };
     ReportBand& cropLine = Rapport.AddChild(section, "sbdUdbytter", 5);
     Label& crop = Text(cropLine, "lblAfgroede", CropLeft + 4, 0.5, 64, "");
+    crop.wordWrap = true; // a crop's name wider than its column takes a second line
     Label& area = Text(cropLine, "lblAreal", AreaLeft, 0.5, 22, "", TextAlign::Right);
     Label& perHa = Text(cropLine, "lblPrHaUdbytte", PerHaLeft, 0.5, 25, "", TextAlign::Right);
     Label& total = Text(cropLine, "lblUdbytte", TotalLeft, 0.5, 25, "", TextAlign::Right);

@@ -33,11 +33,15 @@ TEST_F(ForageTest, PrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(ForageTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using ForageStretchedTest = kv::reports::testing::Stretched<ForageTest>;
+
+TEST_P(ForageStretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
+KV_INSTANTIATE_STRETCHED(ForageStretchedTest);
 
 TEST_F(ForageTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();

@@ -38,11 +38,15 @@ TEST_F(FrmA001Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(run);
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(FrmA001Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using FrmA001StretchedTest = kv::reports::testing::Stretched<FrmA001Test>;
+
+TEST_P(FrmA001StretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     ExpectCleanLayout(Print());
 }
+KV_INSTANTIATE_STRETCHED(FrmA001StretchedTest);
 
 TEST_F(FrmA001Test, FieldListAndTotals) {
     const HostRun run = Print();

@@ -598,8 +598,9 @@ void TSkemaA::CreateYields() {
 
     ReportBand& row = *yields.detail;
     Put(row, "txtAfgroede2", 0, 0.5, 40).shortenToFit = true;
+    // A year's area holds its most negative figure ("-10.000,0") a blank clear of the yield before.
     for (int i = 0; i < 5; ++i) {
-        Put(row, "numAreal" + std::to_string(i + 2), 42 + i * 26, 0.5, 11, "", TextAlign::Right);
+        Put(row, "numAreal" + std::to_string(i + 2), 42 + i * 26, 0.5, 13, "", TextAlign::Right);
         Put(row, "numUdbytte" + std::to_string(i + 1), 55 + i * 26, 0.5, 12, "", TextAlign::Right);
     }
     Put(row, "numForventetUdbytte", 172, 0.5, 18, "", TextAlign::Right);
@@ -702,7 +703,7 @@ void TSkemaA::LivestockColumns(ReportBand& band, const Namer& name) {
     const std::pair<const char*, double> columns[] = {
         {"txtHusdyrart", 0},    {"txtStaldtype", 34}, {"txtGoedningstype1", 64},
         {"numTotalNPrDyr", 94}, {"numAntalDE", 110},  {"numAntalDyr", 124},
-        {"numTotalNIAlt", 138}, {"numKorrFakt", 156}, {"numKorrNIAltHDH", 172}};
+        {"numTotalNIAlt", 139}, {"numKorrFakt", 156}, {"numKorrNIAltHDH", 172}};
     for (const auto& [column, left] : columns)
         // Names of the host's norms are cut at their column; figures never are.
         Put(band, name(column), left, 0.5, column[0] == 'n' ? 16 : 30, "",

@@ -72,11 +72,15 @@ TEST_F(FrmA002Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(host_.Run("print", Pdf()));
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(FrmA002Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using FrmA002StretchedTest = kv::reports::testing::Stretched<FrmA002Test>;
+
+TEST_P(FrmA002StretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     ExpectCleanLayout(host_.Run("print", Pdf()));
 }
+KV_INSTANTIATE_STRETCHED(FrmA002StretchedTest);
 
 TEST_F(FrmA002Test, PreviewThenPrintLayOutTheSamePages) {
     ExpectPreviewLaysOutAsPrint(host_);

@@ -69,11 +69,15 @@ TEST_F(FrmA005Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(FrmA005Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using FrmA005StretchedTest = kv::reports::testing::Stretched<FrmA005Test>;
+
+TEST_P(FrmA005StretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     ExpectCleanLayout(Print());
 }
+KV_INSTANTIATE_STRETCHED(FrmA005StretchedTest);
 
 TEST_F(FrmA005Test, FieldListRowsCarryTheQuotaParts) {
     const HostRun run = Print();

@@ -32,21 +32,22 @@ void TSkemaA005::CreateForm() {
         const char* head;
     };
     // Nine narrow columns: the heads break where the form hyphenates them.
-    // The quota in all takes eight digits and the catch-crop area five: the crop and previous-crop
-    // columns give way to them (a longer name is cut).
-    const Column columns[] = {{"numArealEfterAfgr", 107, 12, "Efter- afgr. efter- året 2005, ha"},
-                              {"numMaxN", 119, 9, "Grund norm"},
-                              {"numForfrugt", 128, 9, "For- frugts værdi"},
-                              {"numForhUdb", 137, 9, "For- højet ud- bytte"},
-                              {"numAftaltKorr", 146, 8, "Aftalt korr."},
-                              {"numIAlt", 154, 9, "N- kvote, kg N/ha"},
-                              {"numP", 163, 6, "kg P/ha"},
-                              {"numK", 169, 6, "kg K/ha"},
+    // Each holds its most negative figure a blank clear of the one before: the quota in all eight
+    // digits, the catch-crop area five; the crop and previous-crop columns give way to them (a
+    // longer name is cut a blank short of the next column).
+    const Column columns[] = {{"numArealEfterAfgr", 105, 12, "Efter- afgr. efter- året 2005, ha"},
+                              {"numMaxN", 117, 9, "Grund norm"},
+                              {"numForfrugt", 126, 9, "For- frugts værdi"},
+                              {"numForhUdb", 135, 9, "For- højet ud- bytte"},
+                              {"numAftaltKorr", 144, 8, "Aftalt korr."},
+                              {"numIAlt", 152, 9, "N- kvote, kg N/ha"},
+                              {"numP", 161, 7, "kg P/ha"},
+                              {"numK", 168, 7, "kg K/ha"},
                               {"numMaxNIAlt", 175, 15, "Kg N i alt"}};
     for (const char* prefix : {"", "hd"}) {
-        Lbl(std::string(prefix) + "txtAfgroede1").width = 35;
-        Lbl(std::string(prefix) + "txtForfrugt").left = 84;
-        Lbl(std::string(prefix) + "txtForfrugt").width = 23;
+        Lbl(std::string(prefix) + "txtAfgroede1").width = 34;
+        Lbl(std::string(prefix) + "txtForfrugt").left = 83;
+        Lbl(std::string(prefix) + "txtForfrugt").width = 21;
     }
     ReportBand& row = Band("sbdtMarkListe");
     for (const Column& column : columns) {
@@ -74,7 +75,11 @@ void TSkemaA005::CreateForm() {
     ReportBand& foot = Band("footMarkliste");
     Put(foot, "numMaxNBehov_Sum", 175, 1, 15, "", TextAlign::Right);
     Put(foot, "numMaxNBehov_SumRubrik", 175, 5, 15, "(b)", TextAlign::Right);
-    Lbl("numArealEfterAfgrSum").left = Lbl("numArealEfterAfgrSumRubrik").left = 108;
+    // The sums stand under their columns.
+    for (const char* name : {"numArealEfterAfgrSum", "numArealEfterAfgrSumRubrik"}) {
+        Lbl(name).left = Lbl("numArealEfterAfgr").left;
+        Lbl(name).width = Lbl("numArealEfterAfgr").width;
+    }
     After("footMarkliste", [this](ReportBand&, bool&) {
         b = quotaSum005_;
         c = catchCropSum005_;

@@ -26,11 +26,15 @@ TEST_F(FrmB002Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(FrmB002Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using FrmB002StretchedTest = kv::reports::testing::Stretched<FrmB002Test>;
+
+TEST_P(FrmB002StretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     ExpectCleanLayout(Print());
 }
+KV_INSTANTIATE_STRETCHED(FrmB002StretchedTest);
 
 TEST_F(FrmB002Test, InfoNamesTheFormAndItsFifteenRequests) {
     const HostRun run = host_.Info();

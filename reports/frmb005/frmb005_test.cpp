@@ -31,11 +31,15 @@ TEST_F(FrmB005Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(FrmB005Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using FrmB005StretchedTest = kv::reports::testing::Stretched<FrmB005Test>;
+
+TEST_P(FrmB005StretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     ExpectCleanLayout(Print());
 }
+KV_INSTANTIATE_STRETCHED(FrmB005StretchedTest);
 
 TEST_F(FrmB005Test, InfoNamesTheFormAndItsSeventeenRequests) {
     const HostRun run = host_.Info();

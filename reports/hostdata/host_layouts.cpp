@@ -123,7 +123,7 @@ const std::vector<HostLayout>& HostLayouts() {
           {"Beholdning10", 142, F::Real, W::CubicMetres},
           {"Beholdning11", 150, F::Real, W::CubicMetres},
           {"Beholdning12", 158, F::Real, W::CubicMetres},
-          {"BeholdningFaktor", 166, F::Real, W::Ratio}}},
+          {"BeholdningFaktor", 166, F::Real, W::Ratio, true}}},
         {"Plantedaekke",
          111,
          {{"Aar", 0, F::Int32},

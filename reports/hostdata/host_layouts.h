@@ -40,6 +40,9 @@ struct HostField {
     int offset;
     FieldType type;
     Widest widest = Widest::AsHandedOver;
+    // A figure the form also tests against a bound (a store counts while its factor is not
+    // negative): a test takes it at its largest but never negative or missing.
+    bool bounded = false;
 };
 
 // The most characters a text of the kind holds; 0 for the rest.

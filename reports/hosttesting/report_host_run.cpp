@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,26 +43,44 @@ std::vector<std::vector<std::string>> Records(const std::string& bytes) {
     return records;
 }
 
-// The largest figure of the field's kind, with the fixture figure's sign, where the fixture has a
-// figure other than zero (zero is a flag to some forms); an integer field takes the whole part.
-std::string LargestFigure(const kvhost::HostField& field, const std::string& figure) {
+// The largest figure of the field's kind where the fixture has a figure other than zero (zero is a
+// flag to some forms), with the fixture figure's sign or negative; an integer field takes the
+// whole part.
+std::string LargestFigure(const kvhost::HostField& field, const std::string& figure, StretchedFigures sign) {
     std::string largest = kvhost::LargestFigure(field.widest);
     if (largest.empty() || figure.empty() || figure.find_first_not_of("-.0") == std::string::npos ||
         figure.find_first_not_of("-.0123456789") != std::string::npos)
         return figure;
     if (field.type == kvhost::FieldType::Int32)
         largest = largest.substr(0, largest.find('.'));
-    return (figure.front() == '-' ? "-" : "") + largest;
+    const bool negative = (sign == StretchedFigures::MostNegative && !field.bounded) || figure.front() == '-';
+    return (negative ? "-" : "") + largest;
+}
+
+// The letters a text of the form is filled with, repeated; the fixture's own text stays in front
+// only in the Danish form.
+const char* Filler(StretchedText form) {
+    switch (form) {
+    case StretchedText::WideWords:
+        return "WWW MMM ";
+    case StretchedText::OneWord:
+        return "WMWÆMWØW";
+    case StretchedText::DanishLetters:
+        break;
+    }
+    return " Wæmø Måwæ ØWMÆ Mwåø";
 }
 
 // A text filled to the characters its column holds: a number held as text (telephone, SE
-// number) with nines, a name with words of the widest letters, Danish ones among them.
-std::string FilledText(const std::string& utf8, int characters) {
+// number) with nines, a name with the form's letters.
+std::string FilledText(const std::string& utf8, int characters, StretchedText form) {
     std::string text = Utf8ToCp1252(utf8);
     if (text.empty() || characters == 0)
         return utf8;
     const bool number = text.find_first_not_of("0123456789 +") == std::string::npos;
-    const std::string filler = number ? "9" : Utf8ToCp1252(" Wæmø Måwæ ØWMÆ Mwåø");
+    const std::string filler = number ? "9" : Utf8ToCp1252(Filler(form));
+    if (!number && form != StretchedText::DanishLetters)
+        text.clear();
     text.resize(std::min<size_t>(text.size(), static_cast<size_t>(characters)));
     for (size_t i = 0; text.size() < static_cast<size_t>(characters); ++i)
         text += filler[i % filler.size()];
@@ -70,11 +89,31 @@ std::string FilledText(const std::string& utf8, int characters) {
     return Cp1252ToUtf8(text);
 }
 
-// A field's value at the widest the host can hand it over.
-std::string Widest(const kvhost::HostField& field, const std::string& value) {
-    if (field.type == kvhost::FieldType::Text)
-        return FilledText(value, kvhost::WidestCharacters(field.widest));
-    return LargestFigure(field, value);
+// A field's value as the stretched fixture hands it over.
+std::string Widest(const kvhost::HostField& field, const std::string& value, const StretchedFixture& how) {
+    const bool text = field.type == kvhost::FieldType::Text;
+    if (how.emptyOptional) {
+        if (text)
+            return kvhost::WidestCharacters(field.widest) > 0 ? "" : value;
+        return kvhost::LargestFigure(field.widest).empty() || field.bounded ? value : "missing";
+    }
+    if (text)
+        return FilledText(value, kvhost::WidestCharacters(field.widest), how.text);
+    return LargestFigure(field, value, how.figures);
+}
+
+// With KORVANE_KEEP_PDFS naming a folder, a run's PDF is kept there under its test's and its
+// library's names, so that its pages can be looked at after the test's folder is gone.
+void KeepPdf(const fs::path& pdf, const std::string& library) {
+    const char* keep = std::getenv("KORVANE_KEEP_PDFS");
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (keep == nullptr || *keep == '\0' || pdf.empty() || test == nullptr || !fs::exists(pdf))
+        return;
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." +
+                       fs::path(library).stem().string() + "." + pdf.filename().string();
+    std::replace(name.begin(), name.end(), '/', '_');
+    fs::create_directories(keep);
+    fs::copy_file(pdf, fs::path(keep) / name, fs::copy_options::overwrite_existing);
 }
 
 } // namespace
@@ -118,7 +157,28 @@ void ReportHost::SetField(const std::string& request, int record, const std::str
     SetDataSet(request, text);
 }
 
-void ReportHost::StretchToTheLongest() {
+const std::vector<StretchedFixture>& StretchedFixtures() {
+    static const std::vector<StretchedFixture> fixtures = {
+        {"DanishLetters", StretchedText::DanishLetters, StretchedFigures::Largest},
+        {"DanishLettersNegative", StretchedText::DanishLetters, StretchedFigures::MostNegative},
+        {"WideWords", StretchedText::WideWords, StretchedFigures::Largest},
+        {"WideWordsNegative", StretchedText::WideWords, StretchedFigures::MostNegative},
+        {"OneWord", StretchedText::OneWord, StretchedFigures::Largest},
+        {"OneWordNegative", StretchedText::OneWord, StretchedFigures::MostNegative},
+        {"EmptyOptional", StretchedText::DanishLetters, StretchedFigures::Largest, true},
+    };
+    return fixtures;
+}
+
+void PrintTo(const StretchedFixture& fixture, std::ostream* out) {
+    *out << fixture.name;
+}
+
+std::string StretchedFixtureName(const ::testing::TestParamInfo<StretchedFixture>& info) {
+    return info.param.name;
+}
+
+void ReportHost::StretchToTheLongest(const StretchedFixture& how) {
     for (const auto& entry : fs::directory_iterator(data_)) {
         if (entry.path().extension() != ".rec")
             continue;
@@ -135,7 +195,7 @@ void ReportHost::StretchToTheLongest() {
             const kvhost::HostField* field =
                 equals == std::string::npos ? nullptr : kvhost::FindField(*layout, line.substr(0, equals));
             if (field != nullptr)
-                line = line.substr(0, equals + 1) + Widest(*field, line.substr(equals + 1));
+                line = line.substr(0, equals + 1) + Widest(*field, line.substr(equals + 1), how);
             text += line + "\n";
         }
         ReplaceFileContents(entry.path(), text);
@@ -164,6 +224,7 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
     if (command == "preview-print")
         line += " --preview-trace " + Quote(previewTrace.string());
     HostRun run = Execute(line);
+    KeepPdf(pdf, library_);
     ReadWholeFile(trace, run.trace);
     ReadWholeFile(previewTrace, run.previewTrace);
     ReadWholeFile(layout, run.layout);

@@ -4,6 +4,8 @@
 
 #include "testing/temp_folder.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,6 +23,42 @@ struct HostRun {
     std::string previewTrace; // "preview-print": the preview's trace (trace is the print's)
     std::string layout;       // the layout check's findings on the last run, one a line
 };
+
+// How a stretched fixture fills the texts and figures the host hands over at their widest.
+enum class StretchedText {
+    WideWords,     // wide capitals with blanks between them: "WWW MMM WWW …"
+    OneWord,       // one word of wide letters without a blank
+    DanishLetters, // the fixture's own text, then words of wide letters, æ, ø and å among them
+};
+enum class StretchedFigures {
+    Largest,      // the largest of the field's kind, with the fixture figure's sign
+    MostNegative, // the largest of the field's kind, negative
+};
+
+struct StretchedFixture {
+    const char* name;
+    StretchedText text = StretchedText::DanishLetters;
+    StretchedFigures figures = StretchedFigures::Largest;
+    bool emptyOptional = false; // every text of a widest kind empty and every such figure missing
+};
+
+// A fixture's name where a test names its parameter.
+void PrintTo(const StretchedFixture& fixture, std::ostream* out);
+
+// The fixtures every printing library is laid out on: each text form with the largest and with
+// the most negative figures, and once with every optional field empty.
+const std::vector<StretchedFixture>& StretchedFixtures();
+// For the names of parameterised tests.
+std::string StretchedFixtureName(const ::testing::TestParamInfo<StretchedFixture>& info);
+
+// A library's test fixture, run once on each stretched fixture (GetParam()).
+template <class Fixture>
+class Stretched : public Fixture, public ::testing::WithParamInterface<StretchedFixture> {};
+
+#define KV_INSTANTIATE_STRETCHED(suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Stretched, suite,                                                               \
+                             ::testing::ValuesIn(kv::reports::testing::StretchedFixtures()),                 \
+                             kv::reports::testing::StretchedFixtureName)
 
 // Text two controls lay over each other on purpose (either order), or a control's text let out
 // of its band (other empty).
@@ -41,9 +79,9 @@ public:
     void SetField(const std::string& request, int record, const std::string& field, const std::string& value);
 
     // The fixture at its widest: every text the host hands over (the owner's name and address,
-    // crops', manure types', recipients'…) filled to the characters its column holds, every real
-    // figure at seven digits before its decimals (keys, years and codes stay as they are).
-    void StretchToTheLongest();
+    // crops', manure types', recipients'…) filled to the characters its column holds, every
+    // figure other than zero at the largest of its kind (keys, years and codes stay as they are).
+    void StretchToTheLongest(const StretchedFixture& how = StretchedFixtures().front());
 
     HostRun Info() const;
     // "print", "preview" or "preview-print" (both on one SetData); a PDF is written to pdf when

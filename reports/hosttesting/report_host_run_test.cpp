@@ -25,14 +25,18 @@ size_t Characters(const std::string& utf8) {
     return Utf8ToCp1252(utf8).size();
 }
 
-TEST(StretchToTheLongestTest, TextsFillTheirColumnsAndFiguresTakeTheLargestOfTheirKind) {
-    kvtest::TempFolder fixtures("kv_stretch_");
+void WriteFixtures(const kvtest::TempFolder& fixtures) {
     ReplaceFileContents(fixtures / "AddresseInfo.rec", "Navn=Søren Ågård\nAdresse2=\nTlfNr=62 53 11 22\n"
                                                        "SENr=12345678\nPostNr=5960\n");
     ReplaceFileContents(fixtures / "AfsatGdn.rec",
                         "Aar=2005\nAfsatId=3\nModtagerNoegle=A1\nTons=12.5\nKgNPrTon=0\nDE=-1.5\n"
                         "ModtagerNavn=Landbrugscentret i Sønderjylland og Fyn\n");
     ReplaceFileContents(fixtures / "OverdragetForbrug.rec", "Retning=1\nKgN=150\n");
+}
+
+TEST(StretchToTheLongestTest, TextsFillTheirColumnsAndFiguresTakeTheLargestOfTheirKind) {
+    kvtest::TempFolder fixtures("kv_stretch_");
+    WriteFixtures(fixtures);
     ReportHost host("kvhost", "library", fixtures.Path());
     host.StretchToTheLongest();
 
@@ -67,6 +71,72 @@ TEST(StretchToTheLongestTest, TextsFillTheirColumnsAndFiguresTakeTheLargestOfThe
     };
     for (const Row& row : figures)
         EXPECT_EQ(Value(host, row.request, row.field), row.stretched) << row.request << "." << row.field;
+}
+
+const StretchedFixture& Fixture(const std::string& name) {
+    for (const StretchedFixture& fixture : StretchedFixtures())
+        if (fixture.name == name)
+            return fixture;
+    throw std::runtime_error("no stretched fixture " + name);
+}
+
+// The other text forms replace the whole name; numbers held as text fill with digits in every form.
+TEST(StretchToTheLongestTest, WideWordsAndOneWordFillTheWholeColumn) {
+    struct Row {
+        const char* fixture;
+        const char* name;
+        const char* recipient;
+    };
+    const Row rows[] = {
+        {"WideWords", "WWW MMM WWW MMM WWW MMM WWW MM", "WWW MMM WWW MMM WWW MMM WWW MM"},
+        {"OneWord", "WMWÆMWØWWMWÆMWØWWMWÆMWØWWMWÆMW", "WMWÆMWØWWMWÆMWØWWMWÆMWØWWMWÆMW"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        kvtest::TempFolder fixtures("kv_stretch_");
+        WriteFixtures(fixtures);
+        ReportHost host("kvhost", "library", fixtures.Path());
+        host.StretchToTheLongest(Fixture(row.fixture));
+        EXPECT_EQ(Value(host, "AddresseInfo", "Navn"), row.name);
+        EXPECT_EQ(Characters(row.name), 30u);
+        EXPECT_EQ(Value(host, "AfsatGdn", "ModtagerNavn"), row.recipient);
+        EXPECT_EQ(Value(host, "AddresseInfo", "Adresse2"), "");
+        EXPECT_EQ(Value(host, "AddresseInfo", "TlfNr"), "62 53 11 229");
+    }
+}
+
+// The negative fixtures turn every figure but zero negative; the empty one leaves every text of a
+// widest kind empty and every such figure missing, keys and codes as they were.
+TEST(StretchToTheLongestTest, NegativeFiguresAndEmptyOptionalFields) {
+    struct Row {
+        const char* fixture;
+        const char* request;
+        const char* field;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"OneWordNegative", "AfsatGdn", "Tons", "-999999.9"},
+        {"OneWordNegative", "AfsatGdn", "DE", "-99999.9"},
+        {"OneWordNegative", "AfsatGdn", "KgNPrTon", "0"},
+        {"OneWordNegative", "OverdragetForbrug", "KgN", "-9999999"},
+        {"OneWordNegative", "AfsatGdn", "Aar", "2005"},
+        {"OneWordNegative", "OverdragetForbrug", "Retning", "1"},
+        {"EmptyOptional", "AddresseInfo", "Navn", ""},
+        {"EmptyOptional", "AddresseInfo", "TlfNr", ""},
+        {"EmptyOptional", "AfsatGdn", "Tons", "missing"},
+        {"EmptyOptional", "OverdragetForbrug", "KgN", "missing"},
+        {"EmptyOptional", "AfsatGdn", "Aar", "2005"},
+        {"EmptyOptional", "AfsatGdn", "ModtagerNoegle", "A1"},
+        {"EmptyOptional", "AddresseInfo", "PostNr", "5960"},
+    };
+    for (const Row& row : rows) {
+        kvtest::TempFolder fixtures("kv_stretch_");
+        WriteFixtures(fixtures);
+        ReportHost host("kvhost", "library", fixtures.Path());
+        host.StretchToTheLongest(Fixture(row.fixture));
+        EXPECT_EQ(Value(host, row.request, row.field), row.value)
+            << row.fixture << " " << row.request << "." << row.field;
+    }
 }
 
 } // namespace

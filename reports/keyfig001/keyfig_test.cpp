@@ -99,26 +99,28 @@ std::vector<std::string> Bands(const std::string& trace) {
 }
 
 TEST_F(KeyfigTest, BothEditionsAnswerTheirIdentity) {
-    for (const auto& [library, from] : {std::pair{KV_KEYFIG001, "2000-08-01"}, std::pair{KV_KEYFIG005, "2004-08-01"}}) {
+    for (const auto& [library, from] :
+         {std::pair{KV_KEYFIG001, "2000-08-01"}, std::pair{KV_KEYFIG005, "2004-08-01"}}) {
         int code = 0;
         const std::string out = RunCommand(std::string(KVHOST) + " report " + library + " info", code);
         EXPECT_EQ(code, 0) << out;
-        EXPECT_EQ(out, std::string("No: 1010\nValidFrom: ") + from +
-                           "\nValidTo: 1901-01-01\nTitle: Nøgletalsoversigt\n"
-                           "DataSet: Periode\nDataSet: AddresseInfo\nDataSet: Arealsum\nDataSet: Plantedaekke\n"
-                           "DataSet: HektarStotte\nDataSet: NKvote\nDataSet: Harmoni\nDataSet: HusrdyrGdn\n"
-                           "DataSet: Pesticider\nDataSet: Okologi\nDataSet: DelMarkListe\nDataSet: EjendomInfo\n"
-                           "DataSet: Nogletalsemner\nDataSet: ForarbejdetHusdyrGdn\n"
-                           "Param: Nogletalsemner\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)\n");
+        EXPECT_EQ(out,
+                  std::string("No: 1010\nValidFrom: ") + from +
+                      "\nValidTo: 1901-01-01\nTitle: Nøgletalsoversigt\n"
+                      "DataSet: Periode\nDataSet: AddresseInfo\nDataSet: Arealsum\nDataSet: Plantedaekke\n"
+                      "DataSet: HektarStotte\nDataSet: NKvote\nDataSet: Harmoni\nDataSet: HusrdyrGdn\n"
+                      "DataSet: Pesticider\nDataSet: Okologi\nDataSet: DelMarkListe\nDataSet: EjendomInfo\n"
+                      "DataSet: Nogletalsemner\nDataSet: ForarbejdetHusdyrGdn\n"
+                      "Param: Nogletalsemner\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)\n");
     }
 }
 
 TEST_F(KeyfigTest, TheFiguresOfBothPeriodsWithTheirLimits) {
     const std::string trace = Trace(KeyfigEdition::From2000, TestData / "base");
-    EXPECT_EQ(Bands(trace),
-              (std::vector<std::string>{"SbdtNavn", "SbdtArealer", "SbdtEfterafgroeder", "SbdtplanteDaekke",
-                                        "SbdtHektarStoette", "SbdtGoedning", "SbdtHarmoni", "SbdtHusdyrGoedning",
-                                        "SbdtPesticider", "SbdtOekologi", "SubDUnderskrift"}));
+    EXPECT_EQ(Bands(trace), (std::vector<std::string>{"SbdtNavn", "SbdtArealer", "SbdtEfterafgroeder",
+                                                      "SbdtplanteDaekke", "SbdtHektarStoette", "SbdtGoedning",
+                                                      "SbdtHarmoni", "SbdtHusdyrGoedning", "SbdtPesticider",
+                                                      "SbdtOekologi", "SubDUnderskrift"}));
     for (const char* expected : {
              "lblPeriode: Planperiode 2003/2004\n",
              "dtSbdtHarmoniForrige: 2002/2003 [bold]\n",
@@ -162,35 +164,62 @@ TEST_F(KeyfigTest, CasesOfTheData) {
         std::vector<std::string> absent;
     };
     const std::string plant = "Aar=2003\nEfterAfgrOverskud=1\n---\nAar=2004\n";
-    const std::string harmony = "Aar=2003\n---\nAar=2004\nDEBesaetning1=80\nFradragDEUdenNKvote=5\nHarmoniTillaeg=10\n"
-                                "Harmoniareal=40\nMaxDEPrHa=1.5\nDEFradrag=7\nDETillaeg2=3\nDETillaeg1=2\n";
+    const std::string harmony =
+        "Aar=2003\n---\nAar=2004\nDEBesaetning1=80\nFradragDEUdenNKvote=5\nHarmoniTillaeg=10\n"
+        "Harmoniareal=40\nMaxDEPrHa=1.5\nDEFradrag=7\nDETillaeg2=3\nDETillaeg1=2\n";
     const std::vector<Row> rows = {
-        {"overskud 0", KeyfigEdition::From2000, {{"Plantedaekke", plant + "EfterAfgrOverskud=0\n"}},
-         {"dtSbdtEfterafgroederR5Aktuel: 0,00\n", "dtSbdtEfterafgroederR5Forrige: 1,00\n"}, {}},
-        {"overskud missing", KeyfigEdition::From2000, {{"Plantedaekke", plant}},
-         {"dtSbdtEfterafgroederR5Aktuel: 0,00\n"}, {}},
-        {"exempt current period", KeyfigEdition::From2000,
-         {{"Plantedaekke", plant + "Flag2=1\nEfterAfgrOverskudTidl=3\nArealMedEfterAfgr=2\nEfterAfgrKrav=4\n"}},
+        {"overskud 0",
+         KeyfigEdition::From2000,
+         {{"Plantedaekke", plant + "EfterAfgrOverskud=0\n"}},
+         {"dtSbdtEfterafgroederR5Aktuel: 0,00\n", "dtSbdtEfterafgroederR5Forrige: 1,00\n"},
+         {}},
+        {"overskud missing",
+         KeyfigEdition::From2000,
+         {{"Plantedaekke", plant}},
+         {"dtSbdtEfterafgroederR5Aktuel: 0,00\n"},
+         {}},
+        {"exempt current period",
+         KeyfigEdition::From2000,
+         {{"Plantedaekke",
+           plant + "Flag2=1\nEfterAfgrOverskudTidl=3\nArealMedEfterAfgr=2\nEfterAfgrKrav=4\n"}},
          {"dtSbdtEfterafgroederR1Aktuel: Ja\n", "dtSbdtEfterafgroederR2Aktuel: -\n",
           "dtSbdtEfterafgroederR3Aktuel: -\n", "dtSbdtEfterafgroederR4Aktuel: -\n",
           "dtSbdtEfterafgroederR5Aktuel: -\n"},
          {"Krav. ", "Min. 0,00"}},
-        {"received beyond the maximum", KeyfigEdition::From2000,
-         {{"Harmoni", harmony + "HarmoniFradrag=10\n"}}, {"dtSbdtHarmoniR4Graense: Max. -\n"}, {}},
-        {"harmony area 0", KeyfigEdition::From2000, {{"Harmoni", harmony + "HarmoniFradrag=15\nHarmoniareal=0\n"}},
-         {"dtSbdtHarmoniR9Aktuel: 0,00\n"}, {}},
-        {"cattle farm 2 code", KeyfigEdition::From2000,
+        {"received beyond the maximum",
+         KeyfigEdition::From2000,
+         {{"Harmoni", harmony + "HarmoniFradrag=10\n"}},
+         {"dtSbdtHarmoniR4Graense: Max. -\n"},
+         {}},
+        {"harmony area 0",
+         KeyfigEdition::From2000,
+         {{"Harmoni", harmony + "HarmoniFradrag=15\nHarmoniareal=0\n"}},
+         {"dtSbdtHarmoniR9Aktuel: 0,00\n"},
+         {}},
+        {"cattle farm 2 code",
+         KeyfigEdition::From2000,
          {{"Harmoni", harmony + "HarmoniKode=2\nArealRoerGraes=12\nKravKvaegPct=70\n"}},
-         {"dtSbdtHarmoniR1Tekst: Driftstype\n", "dtSbdtHarmoniR10Aktuel: 12,0\n", "dtSbdtHarmoniR11Aktuel: 28,0\n"},
+         {"dtSbdtHarmoniR1Tekst: Driftstype\n", "dtSbdtHarmoniR10Aktuel: 12,0\n",
+          "dtSbdtHarmoniR11Aktuel: 28,0\n"},
          {"lblNote", "memNote4"}},
-        {"internal quantities differ", KeyfigEdition::From2000,
+        {"internal quantities differ",
+         KeyfigEdition::From2000,
          {{"HusrdyrGdn", "Aar=2003\n---\nAar=2004\nInternModtagetKgN=100\nInternAfsatKgN=90\n"}},
-         {"lblIntOverf: Int. overf. [bold]\n    label lblIntOverf: stemmer ikke [bold]\n"}, {}},
-        {"internal quantities missing", KeyfigEdition::From2000, {{"HusrdyrGdn", "Aar=2003\n---\nAar=2004\n"}}, {},
+         {"lblIntOverf: Int. overf. [bold]\n    label lblIntOverf: stemmer ikke [bold]\n"},
+         {}},
+        {"internal quantities missing",
+         KeyfigEdition::From2000,
+         {{"HusrdyrGdn", "Aar=2003\n---\nAar=2004\n"}},
+         {},
          {"lblIntOverf"}},
-        {"postcode missing", KeyfigEdition::From2000, {{"AddresseInfo", "Navn=A\nBy=Marstal\n"}},
-         {"dtPostBy: -\n"}, {}},
-        {"the 2004 edition", KeyfigEdition::From2004, {},
+        {"postcode missing",
+         KeyfigEdition::From2000,
+         {{"AddresseInfo", "Navn=A\nBy=Marstal\n"}},
+         {"dtPostBy: -\n"},
+         {}},
+        {"the 2004 edition",
+         KeyfigEdition::From2004,
+         {},
          {"lblSbdtEfterafgroederTitel: Efterafgrøder [bold]\n",
           "dtSbdtEfterafgroederR6Tekst: Efterafgrødeareal i år (efterår 2003 og  2004)\n",
           "dtSbdtEfterafgroederR2Forrige: Ja\n", "dtSbdtEfterafgroederR3Aktuel: 72,5%\n",
@@ -219,23 +248,28 @@ TEST_F(KeyfigTest, BothEditionsPrintWithoutTextOverText) {
         EXPECT_EQ(report::LayoutFindingsText(report::CheckLayout(Prepared(edition, TestData / "base"))), "");
 }
 
-TEST_F(KeyfigTest, BothEditionsPrintTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using KeyfigStretchedTest = testing::Stretched<KeyfigTest>;
+
+TEST_P(KeyfigStretchedTest, BothEditionsPrintWithoutTextOverText) {
     for (const char* library : {KV_KEYFIG001, KV_KEYFIG005}) {
         SCOPED_TRACE(library);
         testing::ReportHost host(KVHOST, library, TestData / "base");
-        host.StretchToTheLongest();
+        host.StretchToTheLongest(GetParam());
         testing::ExpectCleanLayout(host.Run("print", host.Folder() / "k.pdf"));
     }
 }
+KV_INSTANTIATE_STRETCHED(KeyfigStretchedTest);
 
 TEST_F(KeyfigTest, APreviewBeforeThePrintLaysOutTheSamePages) {
     const fs::path preview = folder_ / "preview.txt", print = folder_ / "print.txt";
     int code = 0;
-    const std::string out = RunCommand(std::string(KVHOST) + " report " + KV_KEYFIG005 + " preview-print '" +
-                                           (TestData / "base").string() + "' --pdf '" + (folder_ / "k.pdf").string() +
-                                           "' --close-preview --preview-trace '" + preview.string() + "' --trace '" +
-                                           print.string() + "'",
-                                       code);
+    const std::string out = RunCommand(
+        std::string(KVHOST) + " report " + KV_KEYFIG005 + " preview-print '" + (TestData / "base").string() +
+            "' --pdf '" + (folder_ / "k.pdf").string() + "' --close-preview --preview-trace '" +
+            preview.string() + "' --trace '" + print.string() + "'",
+        code);
     ASSERT_EQ(code, 0) << out;
     std::string first, second;
     ASSERT_EQ(ReadWholeFile(preview, first), 0);
@@ -272,8 +306,8 @@ TEST_F(KeyfigTest, AListWithOneRecordEndsThePrintRunWithItsIndexError) {
     const fs::path dir = Case({{"Harmoni", "Aar=2004\n"}});
     const fs::path trace = folder_ / "trace.txt";
     int code = 0;
-    const std::string out = RunCommand(std::string(KVHOST) + " report " + KV_KEYFIG001 + " print " + dir.string() +
-                                           " --pdf " + (folder_ / "k.pdf").string(),
+    const std::string out = RunCommand(std::string(KVHOST) + " report " + KV_KEYFIG001 + " print " +
+                                           dir.string() + " --pdf " + (folder_ / "k.pdf").string(),
                                        code);
     EXPECT_EQ(code, 9) << out;
     EXPECT_THAT(out, HasSubstr("List index out of bounds (1)"));
@@ -288,9 +322,9 @@ TEST_F(KeyfigTest, AListWithOneRecordEndsThePrintRunWithItsIndexError) {
 
 // The stored render trace of the 2004 edition, all pages.
 TEST_F(KeyfigTest, TheTraceOfTheLaterEditionMatchesTheStoredOne) {
-    const report::GoldenResult result = report::CompareWithStoredText(
-        Prepared(KeyfigEdition::From2004, TestData / "base").Trace(), TestData / "keyfig005-trace.txt",
-        KV_GOLDEN_FAILURES);
+    const report::GoldenResult result =
+        report::CompareWithStoredText(Prepared(KeyfigEdition::From2004, TestData / "base").Trace(),
+                                      TestData / "keyfig005-trace.txt", KV_GOLDEN_FAILURES);
     EXPECT_TRUE(result.ok) << result.message;
 }
 

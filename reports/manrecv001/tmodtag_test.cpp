@@ -40,11 +40,15 @@ TEST_F(ManRecvTest, PrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(ManRecvTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using ManRecvStretchedTest = kv::reports::testing::Stretched<ManRecvTest>;
+
+TEST_P(ManRecvStretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
+KV_INSTANTIATE_STRETCHED(ManRecvStretchedTest);
 
 TEST_F(ManRecvTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();

@@ -106,24 +106,28 @@ void TDriftTypeOgHusdyrgoedning::BuildHerd() {
     ReportBand& head = Rapport.AddSubDetailHeader(herd, "grpBesaet", 22);
     ReportBand& foot = Rapport.AddSubDetailFooter(herd, "FootBeseatIalt", 8);
     Text(head, "lblBesaetning", 0, 2, 100, "Besætning og driftstype", TextAlign::Left, true, 10);
-    Text(head, "lblAntal", 0, 14, 14, "Antal", TextAlign::Right, true);
-    Text(head, "lblHusdyrart", 16, 14, 54, "Husdyrart", TextAlign::Left, true);
-    Text(head, "lblStaldsystem", 71, 14, 30, "Staldsystem", TextAlign::Left, true);
-    Text(head, "lblTidPaaGraes1", 102, 10, 14, "% tid", TextAlign::Right, true);
-    Text(head, "lblTidPaaGraes2", 102, 14, 14, "på græs", TextAlign::Right, true);
-    Text(head, "lblAntalDE", 118, 10, 72, "- - - - - - - - Antal dyreenheder - - - - - - - - ",
-         TextAlign::Center, true);
     const double groupLeft[] = {118, 136, 172, 154}; // cattle, pigs, other, poultry (the form's order)
-    Text(head, "lblKvaeg", groupLeft[0], 14, 18, "Kvæg/får/geder", TextAlign::Right, true, 7);
-    Text(head, "lblSvin", groupLeft[1], 14, 18, "Svin", TextAlign::Right, true, 7);
-    Text(head, "lblFjerkrae", groupLeft[3], 14, 18, "Fjerkr/pelsdyr", TextAlign::Right, true, 7);
-    Text(head, "lblAndre", groupLeft[2], 14, 18, "Andre", TextAlign::Right, true, 7);
-    Rule(head, "shpBesaetning", 20);
+    auto heads = [&](ReportBand& band, double top) {
+        Text(band, "lblAntal", 0, top + 4, 14, "Antal", TextAlign::Right, true);
+        Text(band, "lblHusdyrart", 16, top + 4, 54, "Husdyrart", TextAlign::Left, true);
+        Text(band, "lblStaldsystem", 71, top + 4, 30, "Staldsystem", TextAlign::Left, true);
+        Text(band, "lblTidPaaGraes1", 102, top, 14, "% tid", TextAlign::Right, true);
+        Text(band, "lblTidPaaGraes2", 102, top + 4, 14, "på græs", TextAlign::Right, true);
+        Text(band, "lblAntalDE", 118, top, 72, "- - - - - - - - Antal dyreenheder - - - - - - - - ",
+             TextAlign::Center, true);
+        Text(band, "lblKvaeg", groupLeft[0], top + 4, 18, "Kvæg/får/geder", TextAlign::Right, true, 7);
+        Text(band, "lblSvin", groupLeft[1], top + 4, 18, "Svin", TextAlign::Right, true, 7);
+        Text(band, "lblFjerkrae", groupLeft[3], top + 4, 18, "Fjerkr/pelsdyr", TextAlign::Right, true, 7);
+        Text(band, "lblAndre", groupLeft[2], top + 4, 18, "Andre", TextAlign::Right, true, 7);
+        Rule(band, "shpBesaetning", top + 10);
+    };
+    heads(head, 10);
 
     herd.needData = [this](bool& more) {
         more = Step(herdCursor_, holdings_->count, &TDriftTypeOgHusdyrgoedning::HoldingOfYear, noHoldings_,
                     noHoldingsGiven_);
     };
+    heads(ContinuedHeads("chbBesaetKolonner", herd, head, 12), 1);
     ReportBand& line = *herd.detail;
     Label& count = Text(line, "lblAntalDyr", 0, 0.5, 14, "", TextAlign::Right);
     Label& animal = Text(line, "lblDyreart", 16, 0.5, 54, "");
@@ -265,10 +269,13 @@ void TDriftTypeOgHusdyrgoedning::BuildHarmony() {
     const char* const heads[] = {"Dato", "Hændelse", "Gødningstype", "Fra/Til", "Mængde", "Kg N", "DE"};
     const char* const cellNames[] = {"lblDato", "lblHaendelse", "lblGoedningstype", "lblFraTil", "lblMaengde",
                                      "lblKgN",  "lblDE"};
-    for (int i = 0; i < 7; ++i)
-        Text(advice, std::string("lblKol") + (cellNames[i] + 3), left[i], 20, widths[i], heads[i],
-             i >= 4 ? TextAlign::Right : TextAlign::Left, true);
-    Rule(advice, "shpModtagetOgAfsat", 25);
+    auto columnHeads = [&](ReportBand& band, double top) {
+        for (int i = 0; i < 7; ++i)
+            Text(band, std::string("lblKol") + (cellNames[i] + 3), left[i], top, widths[i], heads[i],
+                 i >= 4 ? TextAlign::Right : TextAlign::Left, true);
+        Rule(band, "shpModtagetOgAfsat", top + 5);
+    };
+    columnHeads(advice, 20);
     advice.beforePrint = [this, &adviceText, &adviceDE](ReportBand&, bool&) {
         const double difference = SubM(maximumDE_, netDE_);
         if (maximumDE_ >= netDE_) {
@@ -287,6 +294,7 @@ void TDriftTypeOgHusdyrgoedning::BuildHarmony() {
         more = Step(eventCursor_, events_->count, &TDriftTypeOgHusdyrgoedning::ReceivedOrDelivered, noEvents_,
                     noEventsGiven_);
     };
+    columnHeads(ContinuedHeads("chbModtagetOgAfsatKolonner", events, advice, 7), 1);
     ReportBand& line = *events.detail;
     Label* cells[7];
     for (int i = 0; i < 7; ++i)
@@ -345,23 +353,29 @@ void TDriftTypeOgHusdyrgoedning::BuildAnalyses() {
     analyses.printIfEmpty = false;
     ReportBand& head = Rapport.AddSubDetailHeader(analyses, "grpAnalyser", 22);
     Text(head, "lblAnalyser", 0, 4, 60, "Analyser", TextAlign::Left, true, 10);
-    const double left[] = {0, 30, 52, 70, 84, 98, 112, 126, 140, 154};
-    const double widths[] = {29, 21, 17, 13, 13, 13, 13, 13, 13, 36};
+    // Each nutrient column holds its most negative figure ("-99.999,99") a blank clear of the one
+    // before.
+    const double left[] = {0, 28, 49, 66, 81, 96, 111, 126, 141, 158};
+    const double widths[] = {27, 20, 16, 15, 15, 15, 15, 15, 15, 32};
     const char* const heads[] = {"Lager", "Analysetype", "Dato", "Total N", "NH4-N",
                                  "P",     "K",           "Mg",   "S",       "Kommentar"};
     const char* const names[] = {"lblLager", "lblAnalysetype", "lblAnalyseDato", "lblTotalN", "lblNH4N",
                                  "lblP",     "lblK",           "lblMg",          "lblS",      "lblKommentar"};
-    Text(head, "lblIndhold", 70, 12, 84,
+    Text(head, "lblIndhold", 66, 12, 90,
          "- - - - - - - - - - - - Næringsstofindhold kg/t - - - - - - - - - - - -", TextAlign::Center, true,
          6);
-    for (int i = 0; i < 10; ++i)
-        Text(head, std::string("lblKol") + (names[i] + 3), left[i], 16, widths[i], heads[i],
-             i >= 3 && i <= 8 ? TextAlign::Right : TextAlign::Left, true);
-    Rule(head, "shpAnalyser", 21);
+    auto columnHeads = [&](ReportBand& band, double top) {
+        for (int i = 0; i < 10; ++i)
+            Text(band, std::string("lblKol") + (names[i] + 3), left[i], top, widths[i], heads[i],
+                 i >= 3 && i <= 8 ? TextAlign::Right : TextAlign::Left, true);
+        Rule(band, "shpAnalyser", top + 5);
+    };
+    columnHeads(head, 16);
     analyses.needData = [this](bool& more) {
         more = Step(analysisCursor_, events_->count, &TDriftTypeOgHusdyrgoedning::UsedAnalysis, noAnalyses_,
                     noAnalysesGiven_);
     };
+    columnHeads(ContinuedHeads("chbAnalyserKolonner", analyses, head, 7), 1);
     Label* cells[10];
     for (int i = 0; i < 10; ++i)
         cells[i] = &Text(*analyses.detail, names[i], left[i], 0.5, widths[i], "",
@@ -398,7 +412,24 @@ bool TDriftTypeOgHusdyrgoedning::AssignData(kv_strings* dataSets) {
     });
 }
 
+ReportBand& TDriftTypeOgHusdyrgoedning::ContinuedHeads(const char* name, SubDetail& list,
+                                                       ReportBand& headsBand, double height) {
+    headsBand.afterPrint = [this, name](ReportBand&, bool printed) {
+        if (printed)
+            runningList_ = name;
+    };
+    list.needData = [this, name, lines = std::move(list.needData)](bool& more) {
+        lines(more);
+        if (!more && runningList_ == name)
+            runningList_ = nullptr;
+    };
+    ReportBand& continued = Rapport.AddChild(*phbRap, name, height);
+    continued.beforePrint = [this, name](ReportBand&, bool& print) { print = runningList_ == name; };
+    return continued;
+}
+
 void TDriftTypeOgHusdyrgoedning::StartRun() {
+    runningList_ = nullptr;
     year_ = RecordAt<PeriodeRec>(*periode_, 0).FraAar + 1;
     const DataSetList& texts = DataSets();
     SortList(*holdings_, [&texts](const void* a, const void* b) {

@@ -31,6 +31,10 @@ private:
     bool UsedAnalysis(int i) const;
     // Steps the cursor to the next index that passes; false past the end. Without any passing
     // index the section gives one line of its own, once (given is its flag).
+    // The band that repeats a list's column heads at the top of each page its lines continue on:
+    // from the print of the band that holds its heads until its last line. Takes the list's needData.
+    report::ReportBand& ContinuedHeads(const char* name, report::SubDetail& list,
+                                       report::ReportBand& headsBand, double height);
     bool Step(int& cursor, int count, bool (TDriftTypeOgHusdyrgoedning::*passes)(int) const, bool& noneLine,
               bool& given) const;
     std::string PartnerName(const HusdyrGdnHaendRec& event) const;
@@ -54,6 +58,8 @@ private:
     bool noHoldings_ = false, noHoldingsGiven_ = false;
     bool noEvents_ = false, noEventsGiven_ = false;
     bool noAnalyses_ = false, noAnalysesGiven_ = false;
+    // The list whose lines run onto the next page: its heads print again at that page's top.
+    const char* runningList_ = nullptr;
     double groupDE_[4] = {}; // cattle, pigs, other, poultry and fur animals
     double eventsDE_ = 0;
     double eventsKgN_ = 0;

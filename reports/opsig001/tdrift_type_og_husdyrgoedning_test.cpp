@@ -27,11 +27,15 @@ TEST_F(OperationTypeTest, PrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(OperationTypeTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using OperationTypeStretchedTest = kv::reports::testing::Stretched<OperationTypeTest>;
+
+TEST_P(OperationTypeStretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
+KV_INSTANTIATE_STRETCHED(OperationTypeStretchedTest);
 
 TEST_F(OperationTypeTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();
@@ -106,6 +110,56 @@ TEST_F(OperationTypeTest, ReceivedAndDeliveredManureAndTheUsedAnalyses) {
     EXPECT_THAT(AllPrinted(run.trace, "lblLager"), ElementsAre("Gyllebeholder"));
     EXPECT_EQ(Printed(run.trace, "lblTotalN"), "5,10");
     EXPECT_EQ(Printed(run.trace, "lblKommentar"), "Prøve ved omrøring");
+}
+
+// Each page's trace, from its "page N" line to the next.
+std::vector<std::string> Pages(const std::string& trace) {
+    std::vector<std::string> pages;
+    for (size_t at = trace.find("page 1\n"); at != std::string::npos;) {
+        const size_t next = trace.find("\npage ", at + 1);
+        pages.push_back(trace.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+        at = next == std::string::npos ? next : next + 1;
+    }
+    return pages;
+}
+
+// A list that runs onto another page stands under its column heads there too; a page its lines do
+// not reach has no such heads.
+TEST_F(OperationTypeTest, AListContinuedOnANewPageRepeatsItsHeads) {
+    std::string records;
+    for (int i = 0; i < 45; ++i)
+        records += "Aar=2005\nHaendelsesType=1\nDato=2004-09-01\nMaengde=50\nGoedningsTekst=Gylle\nKgN=250\n"
+                   "HaendelseDE=1.5\nPartnerNr=1\n---\n";
+    for (int i = 0; i < 60; ++i)
+        records += "Aar=2005\nHaendelsesType=6\nLagerTekst=Gyllebeholder\nAnalyseType=Fuld\n"
+                   "AnalyseDato=2004-08-20\nAnalyseBrugt=J\nKgN=5.1\n---\n";
+    host_.SetDataSet("HusdyrGdnHaend", records);
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::vector<std::string> pages = Pages(run.trace);
+    ASSERT_GE(pages.size(), 3u) << run.trace;
+    int eventsContinued = 0, analysesContinued = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const std::string& page = pages[p];
+        const bool eventLines = page.find("band sdtlModtagetAfsat") != std::string::npos;
+        const bool analysisLines = page.find("band sdtlAnalyse") != std::string::npos;
+        const bool eventHeads = page.find("band chbModtagetOgAfsatKolonner") != std::string::npos;
+        const bool analysisHeads = page.find("band chbAnalyserKolonner") != std::string::npos;
+        const bool eventsBegin = page.find("band grpModtagetOgAfsat") != std::string::npos;
+        const bool analysesBegin = page.find("band grpAnalyser") != std::string::npos;
+        // The heads stand once on each page a list's lines reach: at its beginning or repeated.
+        EXPECT_EQ(eventHeads, eventLines && !eventsBegin) << "page " << p + 1 << "\n" << page;
+        EXPECT_EQ(analysisHeads, analysisLines && !analysesBegin) << "page " << p + 1 << "\n" << page;
+        if (eventHeads) {
+            ++eventsContinued;
+            EXPECT_THAT(page, HasSubstr("label lblKolDato: Dato [bold]\n"));
+            EXPECT_LT(page.find("band chbModtagetOgAfsatKolonner"), page.find("band sdtlModtagetAfsat"));
+        }
+        analysesContinued += analysisHeads;
+    }
+    EXPECT_GT(eventsContinued, 0);
+    EXPECT_GT(analysesContinued, 0);
+    kv::reports::testing::ExpectCleanLayout(run);
 }
 
 TEST_F(OperationTypeTest, EmptySectionsEachPrintTheirOneLine) {

@@ -40,11 +40,12 @@ int64_t Whole(double x) {
     return std::llround(x);
 }
 
-// A year column's cells: Type, Tons, Kg P and, in the plan-year column, Kg N.
+// A year column's cells: Type, Tons, Kg P and, in the plan-year column, Kg N. Tons holds its most
+// negative figure ("-99.999,00") a blank's width clear of the type beside it.
 struct ColumnLayout {
     double left;
-    double type = 28;
-    double tons = 11;
+    double type = 25;
+    double tons = 14;
     double kgP = 9;
     double kgN = 9;
 };

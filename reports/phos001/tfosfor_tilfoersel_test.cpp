@@ -27,11 +27,15 @@ TEST_F(PhosphorusTest, PrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(PhosphorusTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using PhosphorusStretchedTest = kv::reports::testing::Stretched<PhosphorusTest>;
+
+TEST_P(PhosphorusStretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
+KV_INSTANTIATE_STRETCHED(PhosphorusStretchedTest);
 
 TEST_F(PhosphorusTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();

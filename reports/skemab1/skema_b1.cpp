@@ -239,11 +239,16 @@ void TSkemaB1::BuildFrontPage() {
 
     Label& name = Text(line, "lblModtager", c[0].left, 0.5, c[0].width, "");
     name.wordWrap = true;
-    name.height = 3.5; // the address lines follow 3.5 mm apart
+    name.height = 3.5;            // the address lines follow 3.5 mm apart
     line.growthMovesBelow = true; // a long name pushes the address lines down
     Label& a1 = Text(line, "lblModtagerAdresse1", c[0].left, 4, c[0].width, "");
     Label& a3 = Text(line, "lblModtagerAdresse3", c[0].left, 7.5, c[0].width, "");
     Label& city = Text(line, "lblModtagerPostNrBy", c[0].left, 11, c[0].width, "");
+    // An address line wider than the column wraps too, pushing the lines below it down.
+    for (Label* address : {&a1, &a3, &city}) {
+        address->wordWrap = true;
+        address->height = 3.5;
+    }
     line.height = 15;
     Label& number = Text(line, "lblAftagerSENr", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right);
     Label& type = Text(line, "lblGdnType", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
@@ -302,6 +307,7 @@ void TSkemaB1::BuildFrontPage() {
         ReportBand& grazing = Rapport.AddChild(line, "chbForsideViaGraes", 5);
         Label& gType =
             Text(grazing, "lblGdnTypeGraes", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
+        gType.wordWrap = true;
         Text(grazing, "lblViaGraesJa", c[3].left, 0.5, c[3].width, " Ja ", false, TextAlign::Right);
         Label& gKgN = Text(grazing, "lblKgNGraes", c[5].left, 0.5, c[5].width, "", false, TextAlign::Right);
         Label& gDE = Text(grazing, "lblDEGraes", c[6].left, 0.5, c[6].width, "", false, TextAlign::Right);

@@ -165,14 +165,19 @@ TEST_F(SkemaB1Test, EveryEditionPrintsWithoutTextOverText) {
     }
 }
 
-TEST_F(SkemaB1Test, EveryEditionPrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using SkemaB1StretchedTest = kv::reports::testing::Stretched<SkemaB1Test>;
+
+TEST_P(SkemaB1StretchedTest, EveryEditionPrintsWithoutTextOverText) {
     for (const char* library : {"FrmD1001", "FrmD1002", "FrmD1005"}) {
         SCOPED_TRACE(library);
         ReportHost host(KVHOST, Library(library), KV_FIXTURES);
-        host.StretchToTheLongest();
+        host.StretchToTheLongest(GetParam());
         ExpectCleanLayout(host.Run("print", host.Folder() / "b1.pdf"));
     }
 }
+KV_INSTANTIATE_STRETCHED(SkemaB1StretchedTest);
 
 TEST_F(SkemaB1Test, ReceiptsAndDetailsStartAPagePerRecipient) {
     const HostRun run = Print("FrmD1005");
@@ -301,8 +306,9 @@ TEST(SkemaB1TestGolden, TheFirstPageMatchesTheStoredPage) {
         const auto pdf = host.Folder().parent_path() / "side.pdf";
         const HostRun run = host.Run("print", pdf);
         ASSERT_EQ(run.exitCode, 0) << run.out;
-        const auto text = kv::report::CompareWithStoredText(
-            kv::report::PdfPageText(pdf, 1), golden / (std::string(library) + "-page-1.txt"), KV_GOLDEN_FAILURES);
+        const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1),
+                                                            golden / (std::string(library) + "-page-1.txt"),
+                                                            KV_GOLDEN_FAILURES);
         EXPECT_TRUE(text.ok) << library << ": " << text.message;
     }
 }

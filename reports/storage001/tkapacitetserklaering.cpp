@@ -142,6 +142,8 @@ void TKapacitetserklaering::CreateForm() {
     for (size_t i = 0; i < std::size(Columns); ++i)
         cells.push_back(&Text(*capacities.detail, std::string("lbl") + Columns[i].name, Columns[i].left, 0.5,
                               Columns[i].width, "", i == 0 ? TextAlign::Left : TextAlign::Right));
+    // A store's name wider than its column takes a second line rather than run into the figures.
+    cells[0]->wordWrap = true;
     capacities.detail->beforePrint = [this, cells](ReportBand&, bool& print) {
         const auto& store = Store(capacityCursor_);
         print = Counts(store);

@@ -97,11 +97,15 @@ TEST_F(StorageTest, PrintsWithoutTextOverText) {
     ExpectCleanLayout(PrintRun());
 }
 
-// Every text at the characters its column holds and every figure at the largest of its kind.
-TEST_F(StorageTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
-    host_.StretchToTheLongest();
+// Every text at the characters its column holds in each form, every figure at the largest of
+// its kind and at its most negative, and every optional field empty.
+using StorageStretchedTest = kv::reports::testing::Stretched<StorageTest>;
+
+TEST_P(StorageStretchedTest, PrintsWithoutTextOverText) {
+    host_.StretchToTheLongest(GetParam());
     ExpectCleanLayout(PrintRun());
 }
+KV_INSTANTIATE_STRETCHED(StorageStretchedTest);
 
 // The first page as the fixture prints it to PDF.
 TEST_F(StorageTest, TheFirstPageMatchesTheStoredPage) {

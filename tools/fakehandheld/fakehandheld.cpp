@@ -6,6 +6,9 @@
 //   fakehandheld ROOT changed [LINE...]   mvChanged.txt: the lines with CR LF ("<Empty>": none changed)
 //   fakehandheld ROOT cdb P FIXTURE       <P>.cdb, the pocksync kind, with the rows of FIXTURE:
 //                                         "TABLE<TAB>value<TAB>value…" a line, "#" a comment
+//   fakehandheld ROOT take P              Marvik takes in the <P>.cdb the desktop sent: <P>.cdb becomes
+//                                         the pocksync kind with the sent file's administration rows
+//                                         and norm sets, no records and no changes
 //   fakehandheld ROOT journal             the device's journal, oldest first
 //   fakehandheld ROOT desktop             each mv*.txt the desktop wrote: "name: text"
 #include <QString>
@@ -13,7 +16,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,8 +43,8 @@ int Fail(const std::string& text) {
 }
 
 int Usage() {
-    std::cerr << "Brug: fakehandheld ROD ident TEKST | ready | changed [LINJE...] | cdb P FIXTUR | journal | "
-                 "desktop\n";
+    std::cerr << "Brug: fakehandheld ROD ident TEKST | ready | changed [LINJE...] | cdb P FIXTUR | take P | "
+                 "journal | desktop\n";
     return 2;
 }
 
@@ -73,12 +78,12 @@ bool PlainName(const std::string& p) {
                                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixture) {
+// A new <P>.cdb of the pocksync kind, filled by fill (which raises on what it cannot write),
+// then in the place of the old one: a failure leaves the old file.
+int MakeCdb(const fs::path& folder, const std::string& p,
+            const std::function<void(kv::SqliteDatabase&)>& fill) {
     if (!PlainName(p))
         return Fail("ugyldigt bedriftsnummer: " + p);
-    std::ifstream in(fixture);
-    if (!in)
-        return Fail("kan ikke læse " + fixture.string());
     const fs::path file = folder / (p + ".cdb");
     const fs::path made = folder / (p + ".cdb.ny");
     fs::remove(made);
@@ -88,6 +93,20 @@ int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixtu
         return Fail(error);
     try {
         kv::SqliteDatabase db(made, kv::SqliteOpenMode::ExistingOnly, 1000);
+        fill(db);
+    } catch (const std::exception& e) {
+        fs::remove(made);
+        return Fail(e.what());
+    }
+    fs::rename(made, file);
+    return 0;
+}
+
+int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixture) {
+    std::ifstream in(fixture);
+    if (!in)
+        return Fail("kan ikke læse " + fixture.string());
+    return MakeCdb(folder, p, [&](kv::SqliteDatabase& db) {
         int lineNo = 0;
         for (std::string line; std::getline(in, line);) {
             ++lineNo;
@@ -107,10 +126,9 @@ int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixtu
             kv::SqliteStatement known(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
                                           "COLLATE NOCASE");
             known.BindText(1, fields[0]);
-            if (!known.Step()) {
-                fs::remove(made);
-                return Fail(fixture.string() + ":" + std::to_string(lineNo) + ": ukendt tabel " + fields[0]);
-            }
+            if (!known.Step())
+                throw std::runtime_error(fixture.string() + ":" + std::to_string(lineNo) + ": ukendt tabel " +
+                                         fields[0]);
             const std::string table = std::string(known.ColumnText(0));
             std::string sql = "INSERT INTO \"" + table + "\" VALUES (";
             for (std::size_t i = 1; i < fields.size(); ++i)
@@ -120,12 +138,28 @@ int WriteCdb(const fs::path& folder, const std::string& p, const fs::path& fixtu
                 insert.BindText(static_cast<int>(i), fields[i]);
             insert.Step();
         }
-    } catch (const std::exception& e) {
-        fs::remove(made);
-        return Fail(e.what());
-    }
-    fs::rename(made, file);
-    return 0;
+    });
+}
+
+// Marvik keeps the administration rows of the file it was given: their stamp tells the desktop
+// which of its files the handheld's changes are made in.
+int TakeSentFile(const fs::path& folder, const std::string& p) {
+    const fs::path sent = folder / (p + ".cdb");
+    return MakeCdb(folder, p, [&](kv::SqliteDatabase& db) {
+        // An attached file that is not there would be made.
+        if (!fs::is_regular_file(sent))
+            throw std::runtime_error("kan ikke læse " + sent.string());
+        kv::SqliteStatement attach(db, "ATTACH ?1 AS sent");
+        attach.BindText(1, sent.string());
+        attach.Step();
+        for (const char* table : {"M_ADMEJDDATA", "M_ADMEJDDATA2", "M_NORMSAET"}) {
+            kv::SqliteStatement empty(db, std::string("DELETE FROM ") + table);
+            empty.Step();
+            kv::SqliteStatement copy(db,
+                                     std::string("INSERT INTO ") + table + " SELECT * FROM sent." + table);
+            copy.Step();
+        }
+    });
 }
 
 } // namespace
@@ -149,6 +183,8 @@ int main(int argc, char* argv[]) {
             kv::ReplaceFileContents(folder / "mvChanged.txt", text);
         } else if (verb == "cdb" && argc == 5) {
             return WriteCdb(folder, argv[3], argv[4]);
+        } else if (verb == "take" && argc == 4) {
+            return TakeSentFile(folder, argv[3]);
         } else if (verb == "journal" && argc == 3) {
             std::string bytes;
             if (fs::exists(root / ".journal") && kv::ReadWholeFile(root / ".journal", bytes) != 0)

@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/framework_messages.h"
@@ -15,6 +18,7 @@
 #include "framework/controls/kv_tool_bar.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/menu_builder.h"
+#include "platform/termination_signals.h"
 
 namespace kvmodul {
 
@@ -74,6 +78,21 @@ bool TDemoModuleForm::UseSetupDatabase() {
 
 int TDemoModuleForm::CloseMethod() {
     return resident_ ? 1 : 0;
+}
+
+bool TDemoModuleForm::StartModule() {
+    const char* hold = std::getenv("KORVANE_KVMODUL_START_WAIT");
+    if (hold == nullptr || *hold == '\0')
+        return true;
+    const bool silent = std::getenv("KORVANE_KVMODUL_START_SILENT") != nullptr;
+    for (int i = 0; i < 600 && !std::filesystem::exists(hold); ++i) {
+        if (silent ? TTerminationSignals::Received() != 0 : !StillStarting()) {
+            SetStartFailure("Starten blev afbrudt");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 KvParam TDemoModuleForm::Perform(int msg, KvParam wParam, KvParam lParam) {

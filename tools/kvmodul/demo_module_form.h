@@ -1,7 +1,9 @@
 // The demonstration module: a module main form with the module menu, two banner pages,
 // "Administration..." and the return to the menu. Its start file's [OPTIONER] option1 names one
 // hand-back that it does right after its first activation: "afslut", "lukned <module key>",
-// "resident" or "popup <mode>".
+// "resident" or "popup <mode>". KORVANE_KVMODUL_START_WAIT names a file its start waits for (at
+// most a minute), as a module waiting for another program's files does: it says it is still
+// starting, unless KORVANE_KVMODUL_START_SILENT is set, and a request to end fails the start.
 #pragma once
 
 #include <QTabWidget>
@@ -23,6 +25,7 @@ public:
     int ModuleNumber() override;
     bool UseSetupDatabase() override;
     int CloseMethod() override;
+    bool StartModule() override;
     kv::KvParam Perform(int msg, kv::KvParam wParam, kv::KvParam lParam) override;
 
     QTabWidget* Pages() const { return pages_; }

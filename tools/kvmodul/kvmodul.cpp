@@ -8,9 +8,12 @@
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/kv_application.h"
+#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_recorder.h"
+#include "framework/mainform/menu_protocol.h"
 #include "framework/mainform/program_start.h"
 #include "framework/setups/setup_installation.h"
+#include "platform/session/session_end.h"
 #include "tools/kvmodul/demo_module_form.h"
 
 int main(int argc, char* argv[]) {
@@ -19,6 +22,10 @@ int main(int argc, char* argv[]) {
     kv::InstallSetups();
     const kv::TRecorderSession recorder(argv[0]);
     kvmodul::TDemoModuleForm form;
+    // A logout (SIGTERM), a closed terminal or Ctrl-C closes it as the menu's close request does.
+    kv::TSessionEnd sessionEnd;
+    QObject::connect(&sessionEnd, &kv::TSessionEnd::Ended, &form,
+                     [&form] { kv::CPost(&form, kv::WM_CLOSE_MSG); });
     form.Start();
     form.show();
     const int result = QApplication::exec();

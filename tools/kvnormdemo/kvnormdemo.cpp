@@ -11,7 +11,9 @@
 
 int main(int argc, char** argv) {
     const std::string generation = argc == 4 ? argv[2] : "";
-    if (argc != 4 || std::strcmp(argv[1], "--generation") != 0 || (generation != "4" && generation != "6")) {
+    // An empty folder would be the current one, wherever that is.
+    if (argc != 4 || std::strcmp(argv[1], "--generation") != 0 || (generation != "4" && generation != "6") ||
+        *argv[3] == '\0') {
         std::fprintf(stderr, "brug: kvnormdemo --generation 4|6 <mappe>\n");
         return 2;
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "testing/file_size_limit.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -73,6 +74,51 @@ TEST(KvNormDemo, AFolderThatCannotBeMadeIsToldInDanish) {
         const TRun run = RunKvNormDemo(std::string("--generation ") + generation + " '" + (blocked / "demo").string() + "'");
         EXPECT_EQ(run.ExitCode, 1) << generation;
         EXPECT_TRUE(run.Output.starts_with("FEJL: kan ikke oprette ")) << run.Output;
+    }
+}
+
+// The demo is written into the folder named, never into the current one.
+TEST(KvNormDemo, AnEmptyFolderIsAUsageError) {
+    kvtest::TempFolder folder("kv_kvnormdemo_");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    for (const char* generation : {"4", "6"}) {
+        const TRun run = RunKvNormDemo("--generation " + std::string(generation) + " \"\"");
+        EXPECT_EQ(run.ExitCode, 2) << generation;
+        EXPECT_EQ(run.Output, "brug: kvnormdemo --generation 4|6 <mappe>\n");
+    }
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// A folder that cannot take the demo is named with the cause in Danish, and nothing is left in it.
+TEST(KvNormDemo, WhyTheDemoCannotBeWrittenIsToldInDanish) {
+    for (const char* generation : {"4", "6"}) {
+        SCOPED_TRACE(generation);
+        kvtest::TempFolder folder("kv_kvnormdemo_");
+        const std::filesystem::path closed = folder / "lukket";
+        std::filesystem::create_directory(closed);
+        // By its mode bits, which root would write through.
+        std::filesystem::permissions(closed,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::replace);
+        TRun run = RunKvNormDemo(std::string("--generation ") + generation + " '" + closed.string() + "'");
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Output, "FEJL: mappen " + closed.string() + " er skrivebeskyttet\n");
+        std::filesystem::permissions(closed, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        EXPECT_TRUE(std::filesystem::is_empty(closed));
+
+        // Writes past the limit fail as on a full disk.
+        const std::filesystem::path full = folder / "fuld";
+        {
+            const kvtest::FileSizeLimit limit(32 * 1024);
+            run = RunKvNormDemo(std::string("--generation ") + generation + " '" + full.string() + "'");
+        }
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Output, "FEJL: kan ikke oprette " + (full / "Ev_NORM.MDB").string() +
+                                  ": der er ikke plads på disken\n");
+        EXPECT_TRUE(std::filesystem::is_empty(full));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "datalayer/schemadatabase/schema_database.h"
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
+#include "platform/platform_errors.h"
 
 #include <exception>
 #include <optional>
@@ -69,8 +70,13 @@ bool MoveMenuDatabaseToServer(const std::filesystem::path& base, const std::stri
     }
     const std::string ini = (base / "CONFIG.INI").string();
     // Sealing anew a file someone else changed would make his change look like ours.
-    if (!IniSealOk(ini)) {
-        error = ini + " is missing or its seal does not match its text";
+    try {
+        if (!IniSealOk(ini)) {
+            error = ini + " is missing or its seal does not match its text";
+            return false;
+        }
+    } catch (const EInOutError& e) {
+        error = e.Message();
         return false;
     }
     TIniFile config(base / "CONFIG.INI");

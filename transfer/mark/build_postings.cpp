@@ -1,9 +1,11 @@
 // Walking a harvest year's field plan into postings.
 #include "transfer/mark/build_postings.h"
 
+#include <cmath>
 #include <type_traits>
 
 #include "datalayer/buffers/init_record.h"
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/undef_arithmetic.h"
 #include "datalayer/normbuffers/business_model_classes.h"
@@ -16,6 +18,8 @@
 #include "fieldplan/keyfigures/norm_data.h"
 #include "fieldplan/keyfigures/priser.h"
 #include "fieldplan/keyfigures/table_buffer.h"
+#include "platform/date_time.h"
+#include "platform/delphi_format.h"
 #include "transfer/common/article_number.h"
 #include "transfer/common/economy_library.h"
 #include "transfer/common/int_dbl_map.h"
@@ -76,6 +80,20 @@ struct TBranchSums {
     TIntDblMap Yield2Unit{-1};
     TIntDblMap Yield2Valid{1};
 };
+
+// A posting whose amount or quantity is no finite number (an area of 1e308 ha times its amount)
+// would reach the economy program as a good one: the fetch is refused, naming the consumption,
+// and no file is written.
+void RequireNumbers(const fr::TRec_M_MARKFORBRUG& mfb, const fr::TRec_M_BEHANDLING& beh, TMarkAfgrList& crops,
+                    int32_t row, double m1, double m2, double a) {
+    if (std::isfinite(m1) && std::isfinite(m2) && std::isfinite(a))
+        return;
+    throw EKvFatalErr(
+        Format("Markforbruget %0:d i behandlingen %1:d af mark %2:d-%3:d den %4:s giver %5:s, der "
+               "ikke er et endeligt tal. Der skrives ingen fil",
+               {mfb.MFB_ID, beh.BHD_ID, crops.MarkNr(row), crops.DelmarkNr(row),
+                DateToStr(DateRecToDateTime(beh.BHD_DATO)), std::isfinite(a) ? "en mængde" : "et beløb"}));
+}
 
 // SlutFindVareKonto once after the walk, however it ended.
 struct TFindVareKontoSeries {
@@ -232,6 +250,7 @@ void BuildPostings(TKeyFigureEngine& engine, TOvfList& list, const std::string& 
                 const std::string article =
                     LavVareNr(engine, post.Behandling, post.Pakke, hostAar, post.Forbrug);
                 const std::string text = article.size() > 15 ? article.substr(15, 30) : "";
+                RequireNumbers(mfb, beh, crops, i, m1, m2, a);
                 list.AddPost(kontoNr, hostAar, branch, kind, beh.BHD_DATO, beh.BHD_DATO, text, m1, m2, a);
             }
         }

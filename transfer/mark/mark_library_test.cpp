@@ -348,6 +348,40 @@ TEST_F(MarkLibraryTest, FailuresAreACodeAndATextAndTheNextGoodCallClearsThem) {
     EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{0, ""}));
 }
 
+// A treatment of 1e308 ha makes the amount and the quantities of its posting infinite: the fetch
+// is refused naming the consumption, and the file of the last good fetch stays as it was.
+TEST_F(MarkLibraryTest, AFigureThatIsNoFiniteNumberIsRefusedAndNoFileIsWritten) {
+    Fertiliser();
+    EconomyLibrary();
+    MarkSo mark;
+    ASSERT_EQ(mark.Budget(2003, true, false).Result, -1) << mark.LastError().second;
+    const std::string good = Bytes(tmp / "M_Budget.bin");
+    Property("update M_BEHANDLING set BHD_AREAL = 1e308 where BHD_ID = 31");
+    const auto answer = mark.Budget(2003, true, false);
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.FileName, "");
+    EXPECT_EQ(answer.Count, 0);
+    EXPECT_EQ(mark.LastError().second,
+              "Markforbruget 31 i behandlingen 31 af mark 1-1 den 20-04-2003 giver et "
+              "beløb, der ikke er et endeligt tal. Der skrives ingen fil");
+    EXPECT_EQ(Bytes(tmp / "M_Budget.bin"), good);
+}
+
+// No harvest year before the first: 0 and below are refused as Xferev refuses them, and nothing
+// is written; year 1 is a year without crops.
+TEST_F(MarkLibraryTest, AHarvestYearOfZeroOrBelowIsRefused) {
+    MarkSo mark;
+    for (const int32_t year : {0, -1}) {
+        const auto answer = mark.Budget(year, false, true);
+        EXPECT_EQ(answer.Result, 0) << year;
+        EXPECT_EQ(mark.LastError().second, "Ugyldigt høstår: " + std::to_string(year));
+        EXPECT_FALSE(fs::exists(tmp / "M_Budget.bin"));
+    }
+    const auto first = mark.Budget(1, false, true);
+    EXPECT_EQ(first.Result, -1) << mark.LastError().second;
+    EXPECT_EQ(first.Count, 0);
+}
+
 TEST_F(MarkLibraryTest, TheControlListTakesRegisteredTreatmentsWithTheArticleText) {
     Fertiliser();
     // The same line once more, planned only.

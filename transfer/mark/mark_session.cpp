@@ -66,6 +66,9 @@ void TMarkSession::Write(const TFetch& fetch, std::string& fileName, int32_t& co
     // A file whose name the caller cannot be told would lie in the temporary folder unread.
     if (fetch.FileNameCapacity < 0)
         throw EKvFatalErr("Kaldet har ingen plads til filnavnet: der skrives ingen fil");
+    // No harvest year (0, or the missing marker) has field data to post, as Xferev answers too.
+    if (fetch.HostAar <= 0)
+        throw EKvFatalErr(Format("Ugyldigt høstår: %0:d", {fetch.HostAar}));
     if (!installationChecked_) {
         installationChecked_ = true;
         CheckInstallation();

@@ -66,7 +66,8 @@ public:
     void AddPost(int32_t kontoNr, int32_t hostAar, int32_t prodgren, int32_t postType, const TDateRec& fra,
                  const TDateRec& til, const std::string& text, double maengde1, double maengde2,
                  double beloeb);
-    // Nothing for a value that is missing or 0; otherwise a posting of the whole calendar year.
+    // Nothing for a value that is missing or 0; otherwise a posting of the whole calendar year. A
+    // value that is no finite number raises EKvFatalErr naming the branch.
     void AddSum(int32_t hostAar, int32_t prodgren, int32_t postType, double value);
     // The block of exactly Count records; the old file stays whole when the write fails.
     void SaveToFile(const std::string& fileName);

@@ -5,9 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "platform/file_bytes.h"
 #include "testing/temp_folder.h"
@@ -30,6 +33,22 @@ TEST(OvfList, SumsOfZeroOrMissingAreNotPosted) {
     EXPECT_EQ(rec.Head.DatoFra.day, 1);
     EXPECT_EQ(rec.Head.DatoTil.month, 12);
     EXPECT_EQ(rec.Head.DatoTil.day, 31);
+}
+
+TEST(OvfList, ASumThatIsNoFiniteNumberIsRefusedNamingItsBranch) {
+    TOvfList list(TOvfKind::Budget);
+    for (const double value :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("")}) {
+        try {
+            list.AddSum(2003, 7, SumUdbyttePrHa, value);
+            ADD_FAILURE() << value << " is posted";
+        } catch (const EKvFatalErr& e) {
+            EXPECT_STREQ(e.what(), "Sum 2 for produktionsgren 7 i høståret 2003 er ikke et endeligt tal. Der "
+                                   "skrives ingen fil");
+        }
+    }
+    list.AddSum(2003, 7, SumUdbyttePrHa, std::numeric_limits<double>::max());
+    EXPECT_EQ(list.Count(), 1);
 }
 
 TEST(OvfList, OnlyAControlListKeepsTheTextCutTo31Characters) {

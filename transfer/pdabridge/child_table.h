@@ -10,6 +10,7 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/opt_id_stamp.h"
 #include "datalayer/propertybuffers/year_buffer.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
@@ -72,9 +73,10 @@ template <class Rec> struct TChildTable {
             rec.*LobeNr += step;
             SetOptIdStamp(Table, &rec);
             if (!Buffer.UpdateForYear(
-                    &rec, IndexOf(rec, year, "¤0 Databasefejl. Løbenummer kan ikke flyttes"), year))
-                throw EKvFatalErr(
-                    Format("¤0 Databasefejl. Kunne ikke flytte %0:s med ID: %1:d", {What, rec.*Id}));
+                    &rec, IndexOf(rec, year, NormEnv().Tr("¤0 Databasefejl. Løbenummer kan ikke flyttes")),
+                    year))
+                throw EKvFatalErr(Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke flytte %0:s med ID: %1:d"),
+                                         {What, rec.*Id}));
         }
     }
     // Inserts rec under its father at its own sequence number, or last when that is missing.
@@ -96,8 +98,8 @@ template <class Rec> struct TChildTable {
         const Rec stored = Record(IndexOf(rec, year, missing), year);
         Shift(stored.*Father, year, stored.*LobeNr + 1, -1);
         if (!Buffer.DeleteForYear(IndexOf(stored, year, missing), year))
-            throw EKvFatalErr(
-                Format("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d", {What, stored.*Id}));
+            throw EKvFatalErr(Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d"),
+                                     {What, stored.*Id}));
     }
     // Updates the stored record at index (MissingInt: found by id) with rec, keeping its
     // sequence number.

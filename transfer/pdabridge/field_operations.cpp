@@ -51,13 +51,13 @@ int32_t DayKey(const TDateRec& d) {
 }
 
 std::string TreatmentMissing(int32_t id) {
-    return Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {id});
+    return Format(NormEnv().Tr("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres"), {id});
 }
 std::string PackageMissing(int32_t id) {
-    return Format("¤0 Databasefejl. ForbrugsPakke:%0:d kan ikke lokaliseres", {id});
+    return Format(NormEnv().Tr("¤0 Databasefejl. ForbrugsPakke:%0:d kan ikke lokaliseres"), {id});
 }
 std::string ConsumptionMissing(int32_t id) {
-    return Format("¤0 Databasefejl. Forbrug:%0:d kan ikke lokaliseres", {id});
+    return Format(NormEnv().Tr("¤0 Databasefejl. Forbrug:%0:d kan ikke lokaliseres"), {id});
 }
 
 // The machine linked to the code in the machine link table: own links of part 1 first, then the
@@ -157,8 +157,8 @@ TFieldOperations::TFieldOperations(TUniqueIds& ids, TTransferKeyFigures& figures
 fr::TRec_M_BEHANDLING TFieldOperations::ExistingTreatment(int32_t id, int32_t year) {
     const int32_t index = id > 0 ? YearPositionOfId(treatments_, id, year) : MissingInt;
     if (IsMissingInt(index))
-        throw EKvMissingData(
-            Format("¤0 Databasefejl. Behandling:%0:s kan ikke lokaliseres", {std::to_string(id)}));
+        throw EKvMissingData(Format(NormEnv().Tr("¤0 Databasefejl. Behandling:%0:s kan ikke lokaliseres"),
+                                    {std::to_string(id)}));
     fr::TRec_M_BEHANDLING treatment;
     treatments_.Get(index, year, &treatment);
     return treatment;
@@ -178,8 +178,8 @@ void TFieldOperations::TilfojBehandling(int32_t markAfgrId, fr::TRec_M_BEHANDLIN
     treatment.BHD_MARKAFGR_ID = markAfgrId;
     SetOptIdStamp(M_BEHANDLING, &treatment);
     if (!treatments_.InsertForYear(&treatment, treatment.BHD_HOSTAAR))
-        throw EKvFatalErr(
-            Format("¤0 Databasefejl. Kunne ikke oprette behandling med ID: %0:d", {treatment.BHD_ID}));
+        throw EKvFatalErr(Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke oprette behandling med ID: %0:d"),
+                                 {treatment.BHD_ID}));
 }
 
 void TFieldOperations::RetBehandling(const fr::TRec_M_BEHANDLING& treatment, int32_t index) {
@@ -190,7 +190,8 @@ void TFieldOperations::RetBehandling(const fr::TRec_M_BEHANDLING& treatment, int
     fr::TRec_M_BEHANDLING rec = treatment;
     SetOptIdStamp(M_BEHANDLING, &rec);
     if (!treatments_.UpdateForYear(&rec, index, year))
-        throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke rette behandling med ID: %0:d", {rec.BHD_ID}));
+        throw EKvFatalErr(
+            Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke rette behandling med ID: %0:d"), {rec.BHD_ID}));
     // A withdrawal takes its day and its amount from its treatment's date and area.
     if (DayKey(stored.BHD_DATO) != DayKey(rec.BHD_DATO) || stored.BHD_AREAL != rec.BHD_AREAL)
         for (int32_t p : packages_.Under(rec.BHD_ID, year)) {
@@ -212,14 +213,14 @@ void TFieldOperations::SletBehandling(int32_t id, int32_t index, int32_t year) {
     // Looked up again: the position is taken after every write below the treatment.
     index = CheckedPosition(treatments_, id, MissingInt, year, TreatmentMissing(id));
     if (!treatments_.DeleteForYear(index, year))
-        throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette behandling: %0:d", {id}));
+        throw EKvFatalErr(Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke slette behandling: %0:d"), {id}));
 }
 
 void TFieldOperations::TilfojFBPakke(TFbThKind kind, int32_t markAfgrId, fr::TRec_M_BEHANDLING& treatment,
                                      fr::TRec_M_MARKFORBRUGSPAKKE& package) {
     const int32_t year = package.MFP_HOSTAAR;
     if (kind == fbthNytForbrug)
-        throw EKvFatalErr("¤0 Programfejl: TilfojFBPakke kaldt med parameter fbthNytForbrug");
+        throw EKvFatalErr(NormEnv().Tr("¤0 Programfejl: TilfojFBPakke kaldt med parameter fbthNytForbrug"));
     if (kind == fbthNyPakke) {
         treatment = ExistingTreatment(package.MFP_BEHANDLING_ID, year);
     } else {
@@ -230,14 +231,15 @@ void TFieldOperations::TilfojFBPakke(TFbThKind kind, int32_t markAfgrId, fr::TRe
     package.MFP_ID = ids_.GET_UNIK_MFP_ID();
     package.MFP_BEHANDLING_ID = treatment.BHD_ID;
     package.MFP_MARKAFGR_ID = markAfgrId;
-    packages_.InsertAt(
-        package, year,
-        Format("¤0 Databasefejl. Kunne ikke oprette forbrugspakke med ID: %0:d", {package.MFP_ID}));
+    packages_.InsertAt(package, year,
+                       Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke oprette forbrugspakke med ID: %0:d"),
+                              {package.MFP_ID}));
 }
 
 void TFieldOperations::RetFBPakke(const fr::TRec_M_MARKFORBRUGSPAKKE& package, int32_t index) {
-    packages_.Update(package, index, package.MFP_HOSTAAR,
-                     Format("¤0 Databasefejl. Forbrugspakke:%0:d kan ikke lokaliseres", {package.MFP_ID}));
+    packages_.Update(
+        package, index, package.MFP_HOSTAAR,
+        Format(NormEnv().Tr("¤0 Databasefejl. Forbrugspakke:%0:d kan ikke lokaliseres"), {package.MFP_ID}));
 }
 
 void TFieldOperations::SletProblemer(int32_t id, int32_t year) {
@@ -245,8 +247,8 @@ void TFieldOperations::SletProblemer(int32_t id, int32_t year) {
         if (static_cast<const fr::TRec_M_PROBLEM*>(problems_.RecForYear(r, year))->PRB_FORBRUGSPAKKE_ID ==
                 id &&
             !problems_.DeleteForYear(r, year))
-            throw EKvFatalErr(
-                Format("¤0 Databasefejl. Kunne ikke slette problem for forbrugspakke: %0:d", {id}));
+            throw EKvFatalErr(Format(
+                NormEnv().Tr("¤0 Databasefejl. Kunne ikke slette problem for forbrugspakke: %0:d"), {id}));
 }
 
 void TFieldOperations::SletFBPakke(int32_t id, int32_t index, int32_t year, bool deleteEmptyParent) {
@@ -284,9 +286,9 @@ void TFieldOperations::TilfojForbrug(TFbThKind kind, int32_t markAfgrId, fr::TRe
     consumption.MFB_ID = ids_.GET_UNIK_MFB_ID();
     consumption.MFB_MARKAFGR_ID = markAfgrId;
     consumption.MFB_FORBRUGSPAKKE_ID = package.MFP_ID;
-    consumptions_.InsertAt(
-        consumption, year,
-        Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {consumption.MFB_ID}));
+    consumptions_.InsertAt(consumption, year,
+                           Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d"),
+                                  {consumption.MFB_ID}));
     if (machinePos == NoMachineConsumption)
         return;
     machinePos = MissingInt;
@@ -308,7 +310,7 @@ bool TFieldOperations::TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::
         dated = ExistingTreatment(package.MFP_BEHANDLING_ID, year);
     }
     if (!StoreExistsOn(consumption.MFB_FORBRUGSSPEC, dated.BHD_DATO)) {
-        PdaErrorBox(Format(MsgStoreGoneOnDay, {DatoTekst(dated.BHD_DATO)}));
+        PdaErrorBox(Format(NormEnv().Tr(MsgStoreGoneOnDay), {DatoTekst(dated.BHD_DATO)}));
         return false;
     }
     if (kind == fbthNytForbrug) {
@@ -326,9 +328,9 @@ bool TFieldOperations::TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::
     consumption.MFB_FORBRUGSPAKKE_ID = package.MFP_ID;
     const int32_t eventId = ids_.GET_UNIK_GHN_ID();
     PutFieldText(consumption.MFB_FORBRUGSTYPEREF, std::to_string(eventId));
-    consumptions_.InsertAt(
-        consumption, year,
-        Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {consumption.MFB_ID}));
+    consumptions_.InsertAt(consumption, year,
+                           Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d"),
+                                  {consumption.MFB_ID}));
     fr::TRec_M_HUSDYRGDNHAEND e;
     InitRecord(TCatalogueGeneration{FieldGeneration}, M_HUSDYRGDNHAEND, &e);
     e.GHN_ID = eventId;
@@ -340,7 +342,8 @@ bool TFieldOperations::TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::
                                       : std::to_string(store.GLG_NUDNYTVAERDI));
     if (!events_.InsertEvent(&e, e.GHN_AAR))
         throw EKvFatalErr(
-            Format("¤0 Databasefejl. Kunne ikke oprette husdyrgødningshændelse med ID: %0:d", {eventId}));
+            Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke oprette husdyrgødningshændelse med ID: %0:d"),
+                   {eventId}));
     if (machinePos != NoMachineConsumption) {
         machinePos = MissingInt;
         AddMachineConsumption(markAfgrId, treatment, machinePos, consumption, package);
@@ -416,7 +419,7 @@ int32_t TFieldOperations::StoredEvent(const fr::TRec_M_BEHANDLING& treatment,
     const std::string ref = FieldText(consumption.MFB_FORBRUGSTYPEREF);
     int32_t id = 0;
     if (!TryStrToInt(ref, id) || id <= 0) {
-        PdaErrorBox(Format(MsgEventMissing, {ref}));
+        PdaErrorBox(Format(NormEnv().Tr(MsgEventMissing), {ref}));
         return MissingInt;
     }
     int32_t index = YearPositionOfId(events_, id, year);
@@ -426,7 +429,7 @@ int32_t TFieldOperations::StoredEvent(const fr::TRec_M_BEHANDLING& treatment,
         if (y != year && !IsMissingInt(index = YearPositionOfId(events_, id, y)))
             year = y;
     if (IsMissingInt(index))
-        PdaErrorBox(Format(MsgEventMissing, {ref}));
+        PdaErrorBox(Format(NormEnv().Tr(MsgEventMissing), {ref}));
     else
         events_.Get(index, year, &event);
     return index;
@@ -448,7 +451,8 @@ void TFieldOperations::DeleteEvent(const fr::TRec_M_BEHANDLING& treatment,
     NoteStoreChange(e.GHN_GDNLAGER_ID, e.GHN_STARTDATO);
     if (!events_.DeleteEvent(index, year))
         throw EKvFatalErr(
-            Format("¤0 Databasefejl. Kunne ikke slette husdyrgødningshændelse med ID: %0:d", {e.GHN_ID}));
+            Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke slette husdyrgødningshændelse med ID: %0:d"),
+                   {e.GHN_ID}));
 }
 
 void TFieldOperations::RetGdnHaendelse(const fr::TRec_M_BEHANDLING& treatment,
@@ -478,7 +482,8 @@ void TFieldOperations::RetGdnHaendelse(const fr::TRec_M_BEHANDLING& treatment,
     events_.EndUpdate();
     if (!written)
         throw EKvFatalErr(
-            Format("¤0 Databasefejl. Kunne ikke rette husdyrgødningshændelse med ID: %0:d", {e.GHN_ID}));
+            Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke rette husdyrgødningshændelse med ID: %0:d"),
+                   {e.GHN_ID}));
 }
 
 void TFieldOperations::AddMachineConsumption(int32_t markAfgrId, fr::TRec_M_BEHANDLING& treatment,

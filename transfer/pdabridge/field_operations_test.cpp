@@ -142,7 +142,7 @@ TEST_F(FieldOperationsTest, KindNewConsumptionIsAProgramFaultOfTilfojFBPakke) {
         ops.TilfojFBPakke(fbthNytForbrug, 2, t, p);
         FAIL() << "no error";
     } catch (const EKvFatalErr& e) {
-        EXPECT_STREQ(e.what(), "¤0 Programfejl: TilfojFBPakke kaldt med parameter fbthNytForbrug");
+        EXPECT_STREQ(e.what(), "Programfejl: TilfojFBPakke kaldt med parameter fbthNytForbrug");
     }
     EXPECT_EQ(Stored<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE).size(), 2u) << "nothing written";
     EXPECT_EQ(ids.GET_UNIK_MFP_ID(), 4) << "no id used";
@@ -157,7 +157,7 @@ TEST_F(FieldOperationsTest, AMissingParentRaisesMissingData) {
             try {
                 ops.TilfojFBPakke(fbthNyPakke, 2, t, p);
             } catch (const EKvMissingData& e) {
-                EXPECT_STREQ(e.what(), "¤0 Databasefejl. Behandling:99 kan ikke lokaliseres");
+                EXPECT_STREQ(e.what(), "Databasefejl. Behandling:99 kan ikke lokaliseres");
                 throw;
             }
         },
@@ -169,7 +169,7 @@ TEST_F(FieldOperationsTest, AMissingParentRaisesMissingData) {
             try {
                 ops.TilfojForbrug(fbthNytForbrug, 2, t, machine, c, p);
             } catch (const EKvMissingData& e) {
-                EXPECT_STREQ(e.what(), "¤0 Databasefejl. ForbrugsPakke:98 kan ikke lokaliseres");
+                EXPECT_STREQ(e.what(), "Databasefejl. ForbrugsPakke:98 kan ikke lokaliseres");
                 throw;
             }
         },
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       c.MFB_MAENGDE = 99;
                                       ops.RetForbrug(c, 1);
                                   },
-                                  "¤0 Databasefejl. Forbrug:3 kan ikke lokaliseres", Demo2004},
+                                  "Databasefejl. Forbrug:3 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"RetFBPakke",
                                   [](TFieldOperations& ops) {
                                       auto p =
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       p.MFP_HOSTAAR = Year;
                                       ops.RetFBPakke(p, MissingInt);
                                   },
-                                  "¤0 Databasefejl. Forbrugspakke:99 kan ikke lokaliseres", Demo2004},
+                                  "Databasefejl. Forbrugspakke:99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"RetBehandling",
                                   [](TFieldOperations& ops) {
                                       auto treatment = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       treatment.BHD_HOSTAAR = Year;
                                       ops.RetBehandling(treatment, MissingInt);
                                   },
-                                  "¤0 Databasefejl. Behandling: 99 kan ikke lokaliseres", Demo2004},
+                                  "Databasefejl. Behandling: 99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"SletForbrugMovesTheLaterOnesDown",
                                   [](TFieldOperations& ops) { ops.SletForbrug(2, MissingInt, Year, true); },
                                   "", "BHD 2:- 3:-; MFP 2@1/- 3@1/120; MFB 3@1=80* 4@1=6; PRB 2"},
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "", "BHD 3:-; MFP 3@1/120; MFB 4@1=6; PRB"},
                       TChangeCase{"SletForbrugUnknown",
                                   [](TFieldOperations& ops) { ops.SletForbrug(99, MissingInt, Year, true); },
-                                  "¤0 Databasefejl. Forbrug:99 kan ikke lokaliseres", Demo2004},
+                                  "Databasefejl. Forbrug:99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"SletFBPakkeTakesItsConsumptionsAndProblems",
                                   [](TFieldOperations& ops) { ops.SletFBPakke(2, MissingInt, Year, false); },
                                   "", "BHD 2:- 3:-; MFP 3@1/120; MFB 4@1=6; PRB"},
@@ -363,13 +363,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   "BHD 3:-; MFP 3@1/120; MFB 4@1=6; PRB"},
                       TChangeCase{"SletFBPakkeUnknown",
                                   [](TFieldOperations& ops) { ops.SletFBPakke(99, MissingInt, Year, true); },
-                                  "¤0 Databasefejl. ForbrugsPakke:99 kan ikke lokaliseres", Demo2004},
+                                  "Databasefejl. ForbrugsPakke:99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"SletBehandlingTakesEverythingUnderIt",
                                   [](TFieldOperations& ops) { ops.SletBehandling(2, MissingInt, Year); }, "",
                                   "BHD 3:-; MFP 3@1/120; MFB 4@1=6; PRB"},
                       TChangeCase{"SletBehandlingUnknown",
                                   [](TFieldOperations& ops) { ops.SletBehandling(99, MissingInt, Year); },
-                                  "¤0 Databasefejl. Behandling: 99 kan ikke lokaliseres", Demo2004},
+                                  "Databasefejl. Behandling: 99 kan ikke lokaliseres", Demo2004},
                       TChangeCase{"SletProblemer", [](TFieldOperations& ops) { ops.SletProblemer(2, Year); },
                                   "", "BHD 2:- 3:-; MFP 2@1/- 3@1/120; MFB 2@1=150 3@2=80 4@1=6; PRB"}),
     [](const ::testing::TestParamInfo<TChangeCase>& param) { return std::string(param.param.name); });
@@ -566,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(
         TStoreCase{"StoreClosedBeforeTheDay", fbthNytForbrug, 2003, "", false, 20, false, StoreGone, "",
                    StoreState, ""},
         TStoreCase{"UnknownPackage", fbthNytForbrug, MissingInt, "", false, 99, false, "",
-                   "¤0 Databasefejl. ForbrugsPakke:99 kan ikke lokaliseres", StoreState, ""}),
+                   "Databasefejl. ForbrugsPakke:99 kan ikke lokaliseres", StoreState, ""}),
     [](const ::testing::TestParamInfo<TStoreCase>& param) { return std::string(param.param.name); });
 
 struct TStoreDeletionCase {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/general/kv_exceptions.h"
@@ -16,13 +17,38 @@
 
 namespace kv {
 
-THandheldIdentities::THandheldIdentities(ODBCdbCl& markdb, std::string member, int32_t plan)
-    : markdb_(markdb), member_(std::move(member)), plan_(plan),
-      rows_(ReadAllRows<fr::TRec_M_DIVERSEPARAMETRE>(
-          markdb, M_DIVERSEPARAMETRE,
-          "where DVP_PARAMETERGRUPPE = " + std::to_string(HandheldLinkGroup) +
-              " and DVP_PLANNR = " + std::to_string(plan) +
-              " and DVP_PARAMETERNR >= " + std::to_string(FirstHandheldIdentityNumber))) {}
+namespace {
+
+std::string PlanRows(int32_t plan, int32_t fromNumber) {
+    return "where DVP_PARAMETERGRUPPE = " + std::to_string(HandheldLinkGroup) +
+           " and DVP_PLANNR = " + std::to_string(plan) +
+           " and DVP_PARAMETERNR >= " + std::to_string(fromNumber);
+}
+
+} // namespace
+
+THandheldIdentities::THandheldIdentities(ODBCdbCl& markdb, std::string member, int32_t plan,
+                                         std::string fileIdentity)
+    : markdb_(markdb), member_(std::move(member)), plan_(plan), fileIdentity_(std::move(fileIdentity)) {
+    std::vector<fr::TRec_M_DIVERSEPARAMETRE> rows = ReadAllRows<fr::TRec_M_DIVERSEPARAMETRE>(
+        markdb, M_DIVERSEPARAMETRE, PlanRows(plan, HandheldFileNumber));
+    forThisFile_ = std::any_of(rows.begin(), rows.end(), [&](const fr::TRec_M_DIVERSEPARAMETRE& r) {
+        return r.DVP_PARAMETERNR == HandheldFileNumber && FieldText(r.DVP_TEKST) == fileIdentity_;
+    });
+    if (!forThisFile_)
+        return;
+    for (const auto& r : rows)
+        if (r.DVP_PARAMETERNR >= FirstHandheldIdentityNumber)
+            rows_.push_back(r);
+}
+
+std::string THandheldIdentities::FileIdentity(const TTimeStampRec& stamp) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u.%09u", stamp.year, stamp.month, stamp.day,
+                  stamp.hour, stamp.minute, stamp.second, stamp.fraction);
+    // What DVP_TEKST holds; a stamp that no clock gives is cut alike on both sides.
+    return std::string(text).substr(0, sizeof(fr::TRec_M_DIVERSEPARAMETRE::DVP_TEKST) - 1);
+}
 
 std::string THandheldIdentities::Text(const std::string& kind, int32_t handheldId) {
     return kind + " " + std::to_string(handheldId);
@@ -44,7 +70,35 @@ std::optional<THandheldIdentities::THeld> THandheldIdentities::Find(const std::s
     return std::nullopt;
 }
 
+fr::TRec_M_DIVERSEPARAMETRE THandheldIdentities::NewRow(int32_t number, const std::string& text,
+                                                        double value) const {
+    fr::TRec_M_DIVERSEPARAMETRE rec{};
+    InitRecord(TCatalogueGeneration{FieldGeneration}, M_DIVERSEPARAMETRE, &rec);
+    PutFieldText(rec.DVP_EJENDOM_ID, member_);
+    rec.DVP_PARAMETERGRUPPE = HandheldLinkGroup;
+    rec.DVP_PARAMETERNR = number;
+    rec.DVP_PLANNR = plan_;
+    SetOptIdStamp(M_DIVERSEPARAMETRE, &rec);
+    PutFieldText(rec.DVP_TEKST, text);
+    rec.DVP_VAERDI = value;
+    return rec;
+}
+
+void THandheldIdentities::TakeOverForThisFile() {
+    ODBCSTMT stmt(markdb_);
+    stmt.SQLExecDirect("delete from M_DIVERSEPARAMETRE " + PlanRows(plan_, HandheldFileNumber));
+    fr::TRec_M_DIVERSEPARAMETRE file = NewRow(HandheldFileNumber, fileIdentity_, 0);
+    if (stmt.Succeeded())
+        stmt.SQLInsert(M_DIVERSEPARAMETRE, &file);
+    if (!stmt.Succeeded())
+        throw EKvFatalErr("Kunne ikke gemme hvilken fil på håndholdt PC indlæsningen kom fra");
+    rows_.clear();
+    forThisFile_ = true;
+}
+
 void THandheldIdentities::Remember(const std::string& kind, int32_t handheldId, int32_t fieldId) {
+    if (!forThisFile_)
+        TakeOverForThisFile();
     const std::string text = Text(kind, handheldId);
     ODBCSTMT stmt(markdb_);
     if (fr::TRec_M_DIVERSEPARAMETRE* held = Row(text)) {
@@ -56,20 +110,24 @@ void THandheldIdentities::Remember(const std::string& kind, int32_t handheldId, 
         int32_t number = FirstHandheldIdentityNumber;
         for (const auto& r : rows_)
             number = std::max(number, r.DVP_PARAMETERNR + 1);
-        fr::TRec_M_DIVERSEPARAMETRE rec{};
-        InitRecord(TCatalogueGeneration{FieldGeneration}, M_DIVERSEPARAMETRE, &rec);
-        PutFieldText(rec.DVP_EJENDOM_ID, member_);
-        rec.DVP_PARAMETERGRUPPE = HandheldLinkGroup;
-        rec.DVP_PARAMETERNR = number;
-        rec.DVP_PLANNR = plan_;
-        SetOptIdStamp(M_DIVERSEPARAMETRE, &rec);
-        PutFieldText(rec.DVP_TEKST, text);
-        rec.DVP_VAERDI = fieldId;
+        fr::TRec_M_DIVERSEPARAMETRE rec = NewRow(number, text, fieldId);
         stmt.SQLInsert(M_DIVERSEPARAMETRE, &rec);
         rows_.push_back(rec);
     }
     if (!stmt.Succeeded())
         throw EKvFatalErr("Kunne ikke gemme hvad " + text + " fra håndholdt PC blev til i markdatabasen");
+}
+
+void THandheldIdentities::Forget(const std::string& kind, int32_t handheldId) {
+    const std::string text = Text(kind, handheldId);
+    fr::TRec_M_DIVERSEPARAMETRE* held = Row(text);
+    if (held == nullptr)
+        return;
+    ODBCSTMT stmt(markdb_);
+    stmt.SQLDelete(M_DIVERSEPARAMETRE, held);
+    if (!stmt.Succeeded())
+        throw EKvFatalErr("Kunne ikke glemme hvad " + text + " fra håndholdt PC blev til i markdatabasen");
+    rows_.erase(rows_.begin() + (held - rows_.data()));
 }
 
 } // namespace kv

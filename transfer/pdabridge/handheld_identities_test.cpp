@@ -25,6 +25,10 @@ struct TBetween {
     // Treatments of the handheld's day afterwards and their area, and the questions asked.
     std::string saved;
     size_t boxes;
+    // What the handheld's transfer database holds at the first import, and what else it changed
+    // before the second.
+    std::string onTransferFirst = {};
+    std::string onTransferBetween = {};
 };
 
 class OfferedAgain : public test::PdaRunTest, public ::testing::WithParamInterface<TBetween> {
@@ -49,6 +53,8 @@ protected:
 
 TEST_P(OfferedAgain, TheRecordTheFirstImportMadeIsJudgedNotMadeAgain) {
     const TBetween& c = GetParam();
+    if (!c.onTransferFirst.empty())
+        OnTransfer(c.onTransferFirst);
     ASSERT_EQ(Run(PDA_FLAG_IMPORT).Code, PDA_OK);
     ASSERT_EQ(boxes, std::vector<std::string>{});
     ASSERT_EQ(Saved("select count(*) from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14 and DVP_PLANNR = 1 "
@@ -58,6 +64,8 @@ TEST_P(OfferedAgain, TheRecordTheFirstImportMadeIsJudgedNotMadeAgain) {
     if (!c.onField.empty())
         OnField(c.onField);
     OnTransfer("update M_BEHANDLING set BHD_AREAL = 4.5");
+    if (!c.onTransferBetween.empty())
+        OnTransfer(c.onTransferBetween);
     answers = c.answers;
     ASSERT_EQ(Run(PDA_FLAG_IMPORT, c.plan).Code, PDA_OK);
     EXPECT_EQ(boxes.size(), c.boxes) << (boxes.empty() ? "" : boxes.front());
@@ -85,18 +93,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "1|2.0",
                  1},
         // Deleted in the field database since: the handheld does not bring it back.
-        TBetween{"DeletedInTheFieldDatabase",
-                 "delete from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID in (select MFP_ID from "
-                 "M_MARKFORBRUGSPAKKE, M_BEHANDLING where MFP_BEHANDLING_ID = BHD_ID and BHD_DATO = '2004-06-01');"
-                 "delete from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID in (select BHD_ID from M_BEHANDLING "
-                 "where BHD_DATO = '2004-06-01');"
-                 "delete from M_BEHANDLING where BHD_DATO = '2004-06-01'",
+        TBetween{
+            "DeletedInTheFieldDatabase",
+            "delete from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID in (select MFP_ID from "
+            "M_MARKFORBRUGSPAKKE, M_BEHANDLING where MFP_BEHANDLING_ID = BHD_ID and BHD_DATO = '2004-06-01');"
+            "delete from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID in (select BHD_ID from M_BEHANDLING "
+            "where BHD_DATO = '2004-06-01');"
+            "delete from M_BEHANDLING where BHD_DATO = '2004-06-01'",
+            {},
+            1,
+            "0|",
+            0},
+        // Another handheld's record 77 is its own.
+        TBetween{"FromAnotherHandheld", "", {}, 2, "2|3.5,4.5", 0},
+        // The handheld was given a new file since, stamped when the desktop made it: its 77 is a
+        // record of that file, not the one the first import made.
+        TBetween{"InTheHandheldsNextFile",
+                 "",
                  {},
                  1,
-                 "0|",
-                 0},
-        // Another handheld's record 77 is its own.
-        TBetween{"FromAnotherHandheld", "", {}, 2, "2|3.5,4.5", 0}),
+                 "2|3.5,4.5",
+                 0,
+                 "",
+                 "update M_ADMEJDDATA set AED_OPTID = '2005-03-01 10:00:00.123'"},
+        // Registered on the handheld, and so in the field database by the first import only: no
+        // question whether to overwrite the plan's registration.
+        TBetween{"RegisteredByTheFirstImport",
+                 "",
+                 {},
+                 1,
+                 "1|4.5",
+                 0,
+                 "update M_BEHANDLING set BHD_REGISTRERET = 'J'"},
+        // Registered in the field database after the first import: the user is asked, "Nej" keeps it.
+        TBetween{"RegisteredInTheFieldDatabaseSince",
+                 "update M_BEHANDLING set BHD_OPTID = '2099-01-01 00:00:00', BHD_REGISTRERET = 'J' "
+                 "where BHD_DATO = '2004-06-01'",
+                 {1, 2},
+                 1,
+                 "1|3.5",
+                 2,
+                 "update M_BEHANDLING set BHD_REGISTRERET = 'J'"}),
     [](const ::testing::TestParamInfo<TBetween>& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/field_operations.h"
 #include "transfer/pdabridge/handheld_identities.h"
+#include "transfer/pdabridge/import_figure_ranges.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pdabridge_library.h"
@@ -109,8 +110,10 @@ struct TFamily {
     fr::TRec_M_MARKFORBRUG Consumption{};
     // The store of the consumption as the field database has it; MissingInt when not found there.
     int32_t MarkStoreId = MissingInt;
-    // What an earlier import made of the handheld's record, when it did.
+    // What an earlier import made of the handheld's record, when it did, and whether that record
+    // has left the field database since.
     std::optional<THandheldIdentities::THeld> Held;
+    bool HeldGone = false;
     // The record label of the decision's boxes.
     std::string Label;
 };
@@ -223,6 +226,12 @@ private:
             PdaLog("Overførsel afbrydes", 90);
             return false;
         }
+        if (decision == 1 || decision == 2) {
+            if (pass == TreatmentPass)
+                CheckTreatmentFigures(family.Treatment, family.Label);
+            else if (pass == ConsumptionPass)
+                CheckConsumptionFigures(family.Consumption, family.Label);
+        }
         int32_t created = MissingInt;
         if (pass == TreatmentPass)
             created = ActOnTreatment(decision, syncIndex, family.Treatment);
@@ -234,6 +243,8 @@ private:
             identities_.Remember(kind, row.SNC_MT_REFID, created);
         else if (family.Held && decision == 1)
             identities_.Remember(kind, row.SNC_MT_REFID, family.Held->FieldId);
+        else if (family.Held && (decision == 3 || family.HeldGone))
+            identities_.Forget(kind, row.SNC_MT_REFID);
         if (pass == TreatmentPass && (decision == 1 || !IsMissingInt(created)))
             written_.push_back(
                 {IsMissingInt(created) ? family.Treatment.BHD_ID : created, year, family.Label});
@@ -395,9 +406,13 @@ private:
                             sizeof field.MFB_FORBRUGSTYPEREF);
         }
         if (f.Held && !found) {
+            f.HeldGone = true;
+            // Deleted on both sides: nothing more to do.
+            if (status == 3)
+                return 0;
             // Removed in the field database after it came in: the handheld does not bring it back.
             PdaLog("Indlæst før og siden slettet i Zuzi: " + label, 50);
-            return status == 3 ? 0 : -1;
+            return -1;
         }
         if (status == 1) {
             if (found && newer && !Ask(MsgMarkNewerOverwrite, label))
@@ -418,7 +433,10 @@ private:
             PdaBox(Caption, Format(MsgStoreGone, {label}), "Ok");
             return -1;
         }
-        if (pass == TreatmentPass && found && IsJaArr(fieldTreatment.BHD_REGISTRERET) &&
+        // A treatment registered only by the earlier import of this very record is the handheld's
+        // own registration: there is nothing in the plan to overwrite.
+        const bool ownRegistration = f.Held && !newer;
+        if (pass == TreatmentPass && found && IsJaArr(fieldTreatment.BHD_REGISTRERET) && !ownRegistration &&
             !Ask(IsJaArr(f.Treatment.BHD_REGISTRERET) ? MsgRegisteredBoth : MsgRegisteredInPlan, label))
             return -1;
         return status;
@@ -570,9 +588,12 @@ private:
 
     void Renumber(size_t syncIndex, int32_t newId) { tables_.Sync[syncIndex].SNC_MT_REFID = newId; }
 
-    // The treatment's row and its packages in the handheld's tables follow it to its new id.
+    // The treatment's rows in the handheld's tables, its own and its packages', follow it to its
+    // new id, so that the passes after this one find it there.
     void MoveTreatmentId(size_t syncIndex, int32_t oldId, int32_t newId) {
         Renumber(syncIndex, newId);
+        if (auto* t = Find(tables_.Behandling, &fr::TRec_M_BEHANDLING::BHD_ID, oldId))
+            t->BHD_ID = newId;
         for (auto& p : tables_.Pakker)
             if (p.MFP_BEHANDLING_ID == oldId)
                 p.MFP_BEHANDLING_ID = newId;
@@ -580,6 +601,8 @@ private:
 
     void MovePackageId(size_t syncIndex, int32_t oldId, int32_t newId) {
         Renumber(syncIndex, newId);
+        if (auto* p = Find(tables_.Pakker, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID, oldId))
+            p->MFP_ID = newId;
         for (auto& c : tables_.Forbrug)
             if (c.MFB_FORBRUGSPAKKE_ID == oldId)
                 c.MFB_FORBRUGSPAKKE_ID = newId;

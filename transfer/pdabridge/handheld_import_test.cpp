@@ -206,7 +206,7 @@ TEST_F(HandheldImportTest, AChildUnderAParentTheFieldDatabaseLacksEndsTheImport)
              "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
              "values (60, 84, 2004, 30);" +
              Sync("MFP", 60, 2),
-         "¤0 Databasefejl. Behandling:84 kan ikke lokaliseres"},
+         "Databasefejl. Behandling:84 kan ikke lokaliseres"},
         {"a consumption under package 61 of treatment 2",
          "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
          "values (61, 2, 2004, 30);" +
@@ -215,7 +215,7 @@ TEST_F(HandheldImportTest, AChildUnderAParentTheFieldDatabaseLacksEndsTheImport)
              "MFB_MAENGDE) "
              "values (62, 61, 2, 2004, 10);" +
              Sync("MFB", 62, 2),
-         "¤0 Databasefejl. ForbrugsPakke:61 kan ikke lokaliseres"},
+         "Databasefejl. ForbrugsPakke:61 kan ikke lokaliseres"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

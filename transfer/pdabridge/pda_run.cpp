@@ -10,7 +10,6 @@
 
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/buffers/buffer_connections.h"
-#include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/general/kv_exceptions.h"
@@ -18,18 +17,18 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
-#include "datalayer/normbuffers/norm_ref.h"
-#include "datalayer/normbuffers/opt_id_stamp.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_login.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/transferfigures/transfer_figures.h"
+#include "framework/core/member_folder_name.h"
 #include "framework/core/property_files.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/suite_connect_strings.h"
 #include "maintenance/tidyup/rydop.h"
 #include "platform/delphi_format.h"
+#include "platform/kill_point.h"
 #include "platform/win_path.h"
 #include "transfer/common/open_ejd_db.h"
 #include "transfer/pdabridge/change_watcher.h"
@@ -37,6 +36,7 @@
 #include "transfer/pdabridge/handheld_identities.h"
 #include "transfer/pdabridge/handheld_import.h"
 #include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
+#include "transfer/pdabridge/import_marks.h"
 #include "transfer/pdabridge/lnorm_xml.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
@@ -139,31 +139,6 @@ bool TransferReadable(ODBCdbCl& db) {
     }
 }
 
-// The handheld-import marker: group 11, number 2, plan 0, "Marvik", stamped.
-void WriteImportMarker(ODBCdbCl& markdb, const std::string& member) {
-    if (NormEnv().UserLevel != 'E')
-        return;
-    fr::TRec_M_DIVERSEPARAMETRE rec{};
-    InitRecord(TCatalogueGeneration{FieldGeneration}, M_DIVERSEPARAMETRE, &rec);
-    PutFieldText(rec.DVP_EJENDOM_ID, member);
-    rec.DVP_PARAMETERGRUPPE = 11;
-    rec.DVP_PARAMETERNR = 2;
-    rec.DVP_PLANNR = 0;
-    const auto existing = ReadAllRows<fr::TRec_M_DIVERSEPARAMETRE>(
-        markdb, M_DIVERSEPARAMETRE,
-        "where DVP_PARAMETERGRUPPE = 11 and DVP_PARAMETERNR = 2 and DVP_PLANNR = 0");
-    SetOptIdStamp(M_DIVERSEPARAMETRE, &rec);
-    PutFieldText(rec.DVP_TEKST, "Marvik");
-    rec.DVP_VAERDI = 0;
-    ODBCSTMT stmt(markdb);
-    if (existing.empty())
-        stmt.SQLInsert(M_DIVERSEPARAMETRE, &rec);
-    else
-        stmt.SQLUpdateKeyed(M_DIVERSEPARAMETRE, &rec, &existing.front());
-    if (!stmt.Succeeded())
-        throw EKvFatalErr("Kunne ikke skrive markeringen af indlæsningen fra håndholdt PC");
-}
-
 // The working field database's lock files: the field program's and SQLite's journal.
 bool WorkingCopyLocked() {
     const fs::path folder = ResolvePath(GetUserArbejdDir()) / "ZUZI";
@@ -179,6 +154,28 @@ bool WaitForLockFile(int waitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
+}
+
+// The field-database tidy-up of the member's saved database; its lines go to the host's log. The
+// mark of a tidy-up still to run goes once it has run.
+void TidyUp(const std::string& member, TODBCLayer& layer) {
+    PdaLog("Checker ejendomsdata for fejl", 60);
+    TRydopHooks hooks;
+    hooks.ReportRydopLine = [](const std::string& text) { PdaLog(text, 50); };
+    hooks.Information = [](const std::string& text) { PdaLog(text, 50); };
+    hooks.Error = [](const std::string& text) { PdaLog(text, 100); };
+    TRydop rydop(std::move(hooks), layer);
+    bool tidied = false;
+    try {
+        tidied = rydop.OpenRydop(member) && rydop.RunRydop();
+        tidied = rydop.CloseRydop(member) && tidied;
+    } catch (const std::exception& e) {
+        PdaLog(e.what(), 100);
+        tidied = false;
+    }
+    const fs::path saved = ResolveNativePath(ResolvePath(GetPropertySubDir(member, "ZUZI")) / "markdb.mdb");
+    if (tidied && !ClearTidyUpPending(saved, layer))
+        PdaLog("Ejendomsdata checkes igen ved næste overførsel", 100);
 }
 
 void TakeException(const std::exception& e, const std::string& member, TPdaRunResult& result) {
@@ -209,6 +206,9 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
         return {PDA_NO_SP_CALLBACK, "CallBack showprogress er ikke klar"};
 
     PdaLog("Søger efter ejendomsdata mm", 60);
+    // Before the member names a folder: "../1234" must touch nothing.
+    if (!SafeMemberFolderName(request.Member))
+        return {PDA_ERROR, Format("Ugyldigt medlemsnummer: '%0:s'", {request.Member})};
     std::string handheldFolder;
     try {
         handheldFolder = GetPropertySubDir(request.Member, HandheldSubDir);
@@ -258,7 +258,11 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
     TTransferKeyFigures figures(library.Engine());
     bool importSucceeded = false;
     bool tidyUpNeeded = false;
+    // A save of an earlier run whose tidy-up never ran (a kill between the two).
+    bool tidyUpPending = false;
     try {
+        if (import)
+            tidyUpPending = TidyUpPending(*data.Connections().MarkdbConn);
         library.Engine().CreateRegistry();
         THusdyrGdnHaendAgent* agent =
             import ? &THusdyrGdnHaendAgent::Create(figures, library.UniqueIds()) : nullptr;
@@ -278,7 +282,10 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
                         result.Code = tables.CheckExportedProperty(markdb, request.PlanNo);
                     if (result.Code == PDA_OK) {
                         TFieldOperations operations(library.UniqueIds(), figures, agent);
-                        THandheldIdentities identities(markdb, request.Member, request.PlanNo);
+                        // The check before the import found the handheld's administration row.
+                        THandheldIdentities identities(
+                            markdb, request.Member, request.PlanNo,
+                            THandheldIdentities::FileIdentity(tables.AdmEjd.front().AED_OPTID));
                         result.Code =
                             ImportHandheldChanges(library, operations, tables, identities, tidyUpNeeded);
                     }
@@ -305,6 +312,8 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
     try {
         if (changed)
             WriteImportMarker(*data.Connections().MarkdbConn, request.Member);
+        if (changed && importSucceeded && tidyUpNeeded)
+            MarkTidyUpPending(*data.Connections().MarkdbConn, request.Member);
     } catch (const std::exception& e) {
         TakeException(e, request.Member, result);
         importSucceeded = false;
@@ -323,41 +332,32 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
         LogFailure(result);
     }
     const bool unlocked = WaitForLockFile(request.LockWaitMs);
-    if (!changed)
-        return result;
-    if (!importSucceeded) {
+    bool saved = false;
+    if (changed && !importSucceeded) {
         if (result.Code == PDA_USER_ABORT)
             PdaLog("Ændrede ejendomsdata gemmes ikke pga afbrydelse af overførsel", 90);
         else
             PdaLog("Ændrede ejendomsdata gemmes ikke pga fejl ved overførsel", 100);
-        return result;
-    }
-    // Copying a file still in use could save half a write.
-    if (!unlocked) {
+    } else if (changed && !unlocked) {
+        // Copying a file still in use could save half a write.
         result = {PDA_ERROR, "Ændrede ejendomsdata kunne ikke gemmes, da markdatabasen stadig er i brug"};
         LogFailure(result);
-        return result;
+    } else if (changed) {
+        PdaLog("Gemmer ejendomsdata", 60);
+        saved = CopyArbejdToEjd(request.Member, "ZUZI", "markdb.mdb");
+        if (!saved) {
+            result = {
+                PDA_ERROR,
+                Format("Kunne ikke kopiere %0:s til %1:s",
+                       {(ResolvePath(GetUserArbejdDir()) / "ZUZI" / "markdb.mdb").string(),
+                        (ResolvePath(GetPropertySubDir(request.Member, "ZUZI")) / "markdb.mdb").string()})};
+            LogFailure(result);
+        }
     }
-    PdaLog("Gemmer ejendomsdata", 60);
-    if (!CopyArbejdToEjd(request.Member, "ZUZI", "markdb.mdb")) {
-        result = {PDA_ERROR, Format("Kunne ikke kopiere %0:s til %1:s",
-                                    {(ResolvePath(GetUserArbejdDir()) / "ZUZI" / "markdb.mdb").string(),
-                                     (ResolvePath(GetPropertySubDir(request.Member, "ZUZI")) / "markdb.mdb")
-                                         .string()})};
-        LogFailure(result);
-        return result;
-    }
-    if (tidyUpNeeded) {
-        PdaLog("Checker ejendomsdata for fejl", 60);
-        TRydopHooks hooks;
-        hooks.ReportRydopLine = [](const std::string& text) { PdaLog(text, 50); };
-        hooks.Information = [](const std::string& text) { PdaLog(text, 50); };
-        hooks.Error = [](const std::string& text) { PdaLog(text, 100); };
-        TRydop rydop(std::move(hooks), data.Layer());
-        if (rydop.OpenRydop(request.Member))
-            rydop.RunRydop();
-        rydop.CloseRydop(request.Member);
-    }
+    if (saved)
+        KillPoint("pdabridge-gemt");
+    if ((saved && tidyUpNeeded) || tidyUpPending)
+        TidyUp(request.Member, data.Layer());
     return result;
 }
 

@@ -210,6 +210,16 @@ TEST_F(PdaRunTest, EarlyEndsTouchNoFile) {
     fs::permissions(WorkingTransfer(), fs::perms::owner_read | fs::perms::owner_write);
     fs::remove(WorkingTransfer());
 
+    // A member number that would lead out of the properties' folder names no folder at all.
+    TPdaRunRequest outside;
+    outside.User = "PD1";
+    outside.Member = "../1234";
+    outside.Flags = PDA_FLAG_IMPORT;
+    outside.ProgressRegistered = true;
+    const TPdaRunResult refused = PDAtoMarkRun(library, outside);
+    EXPECT_EQ(refused.Code, PDA_ERROR);
+    EXPECT_EQ(refused.Msg, "Ugyldigt medlemsnummer: '../1234'");
+
     fs::remove_all(HandheldFolder().parent_path());
     const TPdaRunResult noFolder = Run(PDA_FLAG_LNORM_XML);
     EXPECT_EQ(noFolder.Code, PDA_NO_MARK_DIR);

@@ -12,6 +12,7 @@
 #include "datalayer/general/undef_arithmetic.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
+#include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/normbuffers/opt_id_stamp.h"
@@ -261,7 +262,8 @@ void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDate
         UdfyldLagerUdtag(figures, e);
         if (!events.UpdateEvent(&e, pos, year))
             throw EKvFatalErr(
-                Format("¤0 Databasefejl. Kunne ikke rette husdyrgødningshændelse med ID: %0:d", {d.Id}));
+                Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke rette husdyrgødningshændelse med ID: %0:d"),
+                       {d.Id}));
     }
     fr::TRec_M_GDNLAGER store;
     if (ids == nullptr || !FindStore(storeId, store) ||
@@ -292,7 +294,8 @@ void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDate
     const bool written =
         IsMissingInt(pos) ? events.InsertEvent(&opening, next) : events.UpdateEvent(&opening, pos, next);
     if (!written)
-        throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke gemme primolager med ID: %0:d", {opening.GHN_ID}));
+        throw EKvFatalErr(Format(NormEnv().Tr("¤0 Databasefejl. Kunne ikke gemme primolager med ID: %0:d"),
+                                 {opening.GHN_ID}));
 }
 
 bool StoreExists(int32_t storeId) {

@@ -230,8 +230,11 @@ void TFieldPlanExtract::ExtractBM(int firstYear, int lastYear) {
 
 bool TFieldPlanExtract::ExtractAdmTabeller(std::string& normSaet) {
     normSaet.clear();
-    const bool admCopied = Run({"INSERT INTO M_AdmEjdData SELECT AED_OPTID, AED_REDIGERETAF, AED_EJENDOM_ID, "
-                                "AED_NORMSAET, AED_STRUKTUR_VERS FROM ejd.M_ADMEJDDATA"});
+    // The row's stamp is the making of this file, to the millisecond: the handheld sends the row
+    // back with its changes, and the import tells by it which of the handheld's files they are in.
+    const bool admCopied = Run({"INSERT INTO M_AdmEjdData SELECT " + NowLiteral() +
+                                ", AED_REDIGERETAF, AED_EJENDOM_ID, AED_NORMSAET, AED_STRUKTUR_VERS FROM "
+                                "ejd.M_ADMEJDDATA"});
     if (admCopied) {
         char normSet[9] = {};
         TDynSQL query("ExtractAdmTabeller", target_.Connection());

@@ -31,6 +31,7 @@ public:
     void ExtractGdnLager(int firstYear, int lastYear);
     void ExtractBM(int firstYear, int lastYear);
     // False when a copy failed; normSaet is the last administrative row's norm set, 8 characters.
+    // The rows of M_AdmEjdData are stamped with the time of the extraction.
     bool ExtractAdmTabeller(std::string& normSaet);
 
 private:

@@ -193,7 +193,7 @@ void THandheldLinkRows::ForgetHandheldIdentities(const std::string& p) {
     for (const int32_t plan : LinkPlans(db))
         Execute(db, "DELETE FROM M_DIVERSEPARAMETRE WHERE DVP_PARAMETERGRUPPE = " +
                         std::to_string(HandheldLinkGroup) + " AND DVP_PLANNR = " + std::to_string(plan) +
-                        " AND DVP_PARAMETERNR >= " + std::to_string(FirstHandheldIdentityNumber));
+                        " AND DVP_PARAMETERNR >= " + std::to_string(HandheldFileNumber));
 }
 
 } // namespace kv::pocksync

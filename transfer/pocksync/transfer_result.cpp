@@ -8,16 +8,16 @@ TTransferTexts TransferResultTexts(std::int32_t code) {
     case 0:
         return {"Overførsel fuldført", "Overførsel fuldført"};
     case 0x80040E19u:
-        return {"Uspecificeret Access database fejl", "Unspecified Access engine error"};
+        return {"Uspecificeret Access database fejl", "Uspecificeret fejl i Access-databasen"};
     case 0x80040E37u:
-        return {"En eller flere tabeller eksisterer ikke", "One or more tables doesn't exist"};
+        return {"En eller flere tabeller eksisterer ikke", "En eller flere tabeller findes ikke"};
     case 0x80070005u:
-        return {"Fejl ved overførsel: Access denied!", "\"Access Denied\" error during transfer"};
+        return {"Fejl ved overførsel: Access denied!", "Adgang nægtet under overførslen"};
     case 0x80070057u:
-        return {"Forkerte argumenter!", "One or more arguments are invalid"};
+        return {"Forkerte argumenter!", "Et eller flere argumenter er ugyldige"};
     default:
         return {"Fejl under overførsel af data: " + std::to_string(code),
-                "An error occurred transferring the data: " + std::to_string(code)};
+                "Der opstod en fejl under overførslen af data: " + std::to_string(code)};
     }
 }
 

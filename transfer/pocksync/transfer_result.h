@@ -8,7 +8,7 @@ namespace kv::pocksync {
 
 struct TTransferTexts {
     std::string Log;    // the run log's line (Danish)
-    std::string Status; // the status line
+    std::string Status; // the status line (Danish too)
 };
 
 TTransferTexts TransferResultTexts(std::int32_t code);

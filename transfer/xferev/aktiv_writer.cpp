@@ -33,8 +33,8 @@ constexpr int32_t PesticideMasks[] = {512, 0x8000, 0x2000, 2048};
 } // namespace
 
 TAktivtoEv::TAktivtoEv(std::string fileName, int32_t aar, TKeyFigureEngine& engine, const TXferevLog& log)
-    : TEvFileWriter(std::move(fileName), aar, sizeof(TAktivstofRec), "Aktivliste"), engine_(engine),
-      log_(log) {}
+    : TEvFileWriter(std::move(fileName), aar, sizeof(TAktivstofRec), "Aktivliste", XferevFields(5)),
+      engine_(engine), log_(log) {}
 
 std::string TAktivtoEv::FallbackText() const {
     return "Ukendt fejl ved eksport af aktivstoffer for ejendom %0:s";

@@ -17,8 +17,8 @@
 namespace kv {
 
 TBesatoEv::TBesatoEv(std::string fileName, int32_t aar, TTransferKeyFigures& figures)
-    : TEvFileWriter(std::move(fileName), aar, sizeof(TBesaetningRec), "BesaetningsListe"), figures_(figures) {
-}
+    : TEvFileWriter(std::move(fileName), aar, sizeof(TBesaetningRec), "BesaetningsListe", XferevFields(2)),
+      figures_(figures) {}
 
 std::string TBesatoEv::FallbackText() const {
     return "Ukendt fejl ved eksport af besætningsdata for ejendom %0:s";

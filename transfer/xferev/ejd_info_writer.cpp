@@ -12,7 +12,8 @@
 namespace kv {
 
 TEjdInfotoEv::TEjdInfotoEv(std::string fileName, int32_t aar, TTransferKeyFigures& figures)
-    : TEvFileWriter(std::move(fileName), aar, sizeof(TEjendomInfoRec), "EjendomInfo"), figures_(figures) {}
+    : TEvFileWriter(std::move(fileName), aar, sizeof(TEjendomInfoRec), "EjendomInfo", XferevFields(0)),
+      figures_(figures) {}
 
 std::string TEjdInfotoEv::FallbackText() const {
     return "Ukendt fejl ved eksport af ejendomsdata for ejendom %0:s";

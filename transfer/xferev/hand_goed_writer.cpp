@@ -30,8 +30,8 @@ constexpr int32_t MaskHandelsgoedning = 32;
 
 THandGoedToEv::THandGoedToEv(std::string fileName, int32_t aar, TKeyFigureEngine& engine,
                              const TXferevLog& log)
-    : TEvFileWriter(std::move(fileName), aar, sizeof(THusDGoednRec), "HandelGdnListe"), engine_(engine),
-      log_(log) {}
+    : TEvFileWriter(std::move(fileName), aar, sizeof(THusDGoednRec), "HandelGdnListe", XferevFields(4)),
+      engine_(engine), log_(log) {}
 
 std::string THandGoedToEv::FallbackText() const {
     return "Ukendt fejl ved eksport af handelsgødningsdata for ejendom %0:s";

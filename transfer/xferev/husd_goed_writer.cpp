@@ -80,7 +80,8 @@ void ApplicationTarget(const fr::TRec_M_HUSDYRGDNHAEND& e, THusDGoednRec& rec) {
 } // namespace
 
 THusdGoedToEv::THusdGoedToEv(std::string fileName, int32_t aar, TTransferKeyFigures& figures)
-    : TEvFileWriter(std::move(fileName), aar, sizeof(THusDGoednRec), "HusDGoednListe"), figures_(figures) {}
+    : TEvFileWriter(std::move(fileName), aar, sizeof(THusDGoednRec), "HusDGoednListe", XferevFields(3)),
+      figures_(figures) {}
 
 std::string THusdGoedToEv::FallbackText() const {
     return "Ukendt fejl ved eksport af husdyrgødningsdata for ejendom %0:s";

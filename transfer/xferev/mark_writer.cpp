@@ -52,7 +52,8 @@ int32_t NType(int32_t mafId, int32_t year, int32_t& delmarkId) {
     try {
         const int32_t pos = YearPositionOfId(crops, mafId, year);
         if (IsMissingInt(pos))
-            throw EKvMissingData(Format("¤0 TDBBMarkAfgr %0:d ikke fundet i høstår %1:d", {mafId, year}));
+            throw EKvMissingData(
+                Format(Translate("¤0 TDBBMarkAfgr %0:d ikke fundet i høstår %1:d"), {mafId, year}));
         const auto& crop = *static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(pos, year));
         delmarkId = crop.MAF_DELMARK_ID;
         return StdAfgr(FieldText(crop.MAF_STDAFGRREF), HostAarStart(year)).SAF_N_AFGR_TYPE_ID;
@@ -78,7 +79,8 @@ TPLDCodeChoice ChoosePLDCode(TKeyFigureEngine& engine, int32_t y, int32_t j, int
 }
 
 TmarktoEv::TmarktoEv(std::string fileName, int32_t aar, TTransferKeyFigures& figures)
-    : TEvFileWriter(std::move(fileName), aar, sizeof(TMarklisteRec), "Markliste"), figures_(figures) {}
+    : TEvFileWriter(std::move(fileName), aar, sizeof(TMarklisteRec), "Markliste", XferevFields(1)),
+      figures_(figures) {}
 
 std::string TmarktoEv::FallbackText() const {
     return "Ukendt fejl ved eksport af markafgrødedata for ejendom %0:s";

@@ -408,6 +408,44 @@ std::string Treatment(int32_t id, int32_t mafId, const char* date, int32_t type,
     return sql;
 }
 
+// A fertiliser of the test's own norms, by the kg: 21 % N, 3 % P, 10 % K.
+const char* const FertiliserNorm =
+    "M_ENHEDER\tENH_ID=1\tENH_BETEGNELSE=kg\tENH_BASISENHED_ID=1\tENH_FAKTOR=1\tENH_ENHANVTIL=1\n"
+    "M_HANDGDN\tHAG_NORMNR=950\tHAG_PARTINR=0\tHAG_NIVEAU=L\tHAG_KILDE=QV\tHAG_NORMTID=2000-01-01\t"
+    "HAG_TEKST=NPK 21-3-10\tHAG_ENHED_ID=1\tHAG_N_INDHOLD=21\tHAG_P_INDHOLD=3\tHAG_K_INDHOLD=10\n";
+
+class XferevFigures : public ::testing::TestWithParam<const char*> {
+protected:
+    MemberBaseFolder folder{FertiliserNorm};
+};
+
+// A fertiliser spread on a treatment whose area is 1e308 ha gives nutrients that are no finite
+// number: the run fails naming the field, the record and the file, and HandGdn.bin stays as the
+// earlier run left it. With an area that a field can have it is written.
+TEST_P(XferevFigures, ARealThatIsNoFiniteNumberIsNeverWritten) {
+    MemberBaseFolder::Execute(folder.PropertyMarkdb(),
+                              Treatment(11, 1, "2003-05-01", 30, {{11, "   950  0LQV", "200"}}) +
+                                  "update M_BEHANDLING set BHD_AREAL = " + GetParam() + " where BHD_ID = 11");
+    const fs::path handGdn = folder.EvledgerFolder() / "HandGdn.bin";
+    ReplaceFileContents(handGdn, "old HandGdn.bin");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    if (std::string(GetParam()) == "4.5") {
+        ASSERT_EQ(answer.Result, -1) << answer.Msg;
+        const auto records = Records<THusDGoednRec>(handGdn);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_DOUBLE_EQ(records[0].NKg, 4.5 * 200 * 0.21);
+        return;
+    }
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(Cp1252ToUtf8(answer.Msg),
+              "NKg i post 1 (mark 1-1) den 01-05-2003 af HandGdn.bin er ikke et endeligt "
+              "tal: filen skrives ikke");
+    EXPECT_EQ(Bytes(handGdn), "old HandGdn.bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, XferevFigures, ::testing::Values("4.5", "1e308"));
+
 // Read-only by its mode bits, which hold for root too. Every writer that has a file to write or
 // remove fails; the last one's text stands.
 TEST_F(XferevLibraryTest, AReadOnlyFolderKeepsEveryOldFileAndTheLastFailureIsNamed) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/file_bytes.h"
 #include "platform/ini_file.h"
 #include "platform/ipc/child_process.h"
@@ -36,7 +38,8 @@ constexpr int ExitNoFejl = 8;
 constexpr int ExitRunning = 11;
 constexpr int ExitKilled = 12;
 // The field program could not be started at all: the shell's code for a program that cannot be
-// run, above the field program's own codes and error numbers (a "FEJL10" gives 10).
+// run. The field program may answer 127 itself, by its exit code or a "FEJL127" line: the batch
+// log's line of Startfelt says which it was.
 constexpr int ExitNotStarted = 127;
 
 constexpr const char* Usage =
@@ -48,7 +51,8 @@ constexpr const char* Usage =
     "   8  markprogrammet sluttede med 0, og batch-loggen har ingen FEJL-linje\n"
     "  11  markprogrammet kører allerede\n"
     "  12  markprogrammet lukkede ikke inden 14 sekunder og blev afbrudt\n"
-    " 127  markprogrammet kunne ikke startes (det mangler eller kan ikke køres)\n"
+    " 127  markprogrammet kunne ikke startes (det mangler eller kan ikke køres), eller det svarede\n"
+    "      selv 127; batch-loggen siger hvilket\n"
     "   n  ellers nummeret i den sidste FEJL-linje, når det er over 0, ellers markprogrammets "
     "afslutningskode\n";
 
@@ -133,6 +137,15 @@ int LastFejlNumber(std::uintmax_t offset) {
     return result;
 }
 
+// Appends a line of Startfelt's own (CR LF; never one that begins with "FEJL").
+void LogLine(const std::string& text) {
+    std::ofstream(BatchLog(), std::ios::binary | std::ios::app) << text << "\r\n";
+}
+
+std::string Why127(long long member, const std::string& why) {
+    return kv::Utf8ToCp1252("Startfelt -M" + std::to_string(member) + ": afslutningskode 127: " + why);
+}
+
 std::uintmax_t BatchLogSize() {
     std::error_code ec;
     std::uintmax_t size = fs::file_size(BatchLog(), ec);
@@ -184,17 +197,20 @@ int RunFieldProgramBatch(const kv::TIniFile& config, long long member) {
     if (kv::ipc::FindWindowByCaption(FieldWindow) != 0)
         return ExitRunning;
     int event[2];
-    if (::pipe2(event, O_CLOEXEC) != 0)
+    if (::pipe2(event, O_CLOEXEC) != 0) {
+        LogLine(Why127(member, std::string("markprogrammet kunne ikke startes: ") + std::strerror(errno)));
         return ExitNotStarted;
+    }
     const fs::path program = kv::ResolvePath(kv::WithTrailingSeparator(config.ReadString("MODULER", "mark", "")) + "exe/mark");
     const std::uintmax_t logOffset = BatchLogSize();
     std::optional<kv::ipc::ChildProcess> child;
     try {
         child.emplace(program.string(), std::vector<std::string>{"-C", "~" + std::to_string(event[1])},
                       std::vector<int>{event[1]});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ::close(event[0]);
         ::close(event[1]);
+        LogLine(Why127(member, e.what())); // the program and why it cannot start
         return ExitNotStarted;
     }
     ::close(event[1]);
@@ -224,6 +240,9 @@ int RunFieldProgramBatch(const kv::TIniFile& config, long long member) {
         else
             result = n > 0 ? n : exitCode;
     }
+    if (result == ExitNotStarted)
+        LogLine(Why127(member, n == ExitNotStarted ? "markprogrammets sidste FEJL-linje har nummeret 127"
+                                                   : "markprogrammet sluttede selv med afslutningskode 127"));
     CopyBatchLogToMember(config, member);
     return result;
 }

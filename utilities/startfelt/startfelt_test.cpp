@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -120,13 +121,38 @@ TEST_F(StartfeltTest, AFieldProgramAlreadyRunningGives11) {
     EXPECT_EQ(Run({"-C", "-M1"}, "exit 0\n").ExitCode, 11);
 }
 
-// A code of its own, which no "FEJL" number of the field program's shares.
-TEST_F(StartfeltTest, AFieldProgramThatCannotBeStartedGives127AndTheUsageSaysSo) {
-    fs::remove(home_ / "markdir" / "exe" / "mark");
-    EXPECT_EQ(Run({"-C", "-M1"}).ExitCode, 127) << "missing";
-    std::ofstream(home_ / "markdir" / "exe" / "mark") << "not a program";
-    fs::permissions(home_ / "markdir" / "exe" / "mark", fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(Run({"-C", "-M1"}).ExitCode, 127) << "not executable";
+// 127 when the field program cannot be started; the field program may answer 127 itself, by its
+// exit code or its last FEJL line: Startfelt's line in the batch log says which it was.
+TEST_F(StartfeltTest, ThreeKindsOf127AreToldApartInTheBatchLog) {
+    const fs::path mark = home_ / "markdir" / "exe" / "mark";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string script;
+        std::string line;
+    };
+    const std::string start = "Startfelt -M1: afslutningskode 127: ";
+    const Case cases[] = {
+        {"its own exit code", [] {}, "exit 127\n",
+         start + "markprogrammet sluttede selv med afslutningskode 127"},
+        {"its FEJL line", [] {}, "log FEJL127 noget\nexit 1\n",
+         start + "markprogrammets sidste FEJL-linje har nummeret 127"},
+        {"missing", [&] { fs::remove(mark); }, "",
+         start + "Programmet " + mark.string() + " kan ikke startes: No such file or directory"},
+        {"not executable",
+         [&] {
+             std::ofstream(mark) << "not a program";
+             fs::permissions(mark, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         "", start + "Programmet " + mark.string() + " kan ikke startes: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(home_ / "batch.log");
+        c.arrange();
+        EXPECT_EQ(Run({"-C", "-M1"}, c.script).ExitCode, 127) << c.what;
+        const std::string log = ReadBytes(home_ / "batch.log");
+        EXPECT_TRUE(log.ends_with(c.line + "\r\n")) << c.what << ": " << log;
+    }
     const kvtest::ChildResult usage = Run({});
     EXPECT_EQ(usage.ExitCode, 0);
     EXPECT_NE(usage.Out.find(" 127  markprogrammet kunne ikke startes"), std::string::npos) << usage.Out;

@@ -118,6 +118,7 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
         EvMainSettings s = ReadEvMainSettings(configIni_, startFile_);
         s.processMessages = [] { QCoreApplication::processEvents(); };
         s.lockWait = options_.LockWait;
+        s.whileWaiting = [this] { return StillStarting(); };
         return std::make_unique<TdmEvMain>(s);
     });
     app_.SetFactory(EvSlot::dmGrundoplysninger, [this](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
@@ -781,9 +782,13 @@ void TfrmEvMain::RunStartWork() {
         TfrmEvMain* f;
         ~Done() {
             f->startWorkRunning_ = false;
+            // A close asked for meanwhile wins over the restart: the program ends.
             if (f->closePending_) {
                 f->closePending_ = false;
                 QTimer::singleShot(0, f, [form = f] { form->close(); });
+            } else if (f->restartPending_) {
+                f->restartPending_ = false;
+                QTimer::singleShot(0, f, [form = f] { form->Restart(); });
             }
         }
     } done{this};
@@ -795,7 +800,9 @@ void TfrmEvMain::RunStartWork() {
         try {
             Upgrade(true, dm->NormVersion, NormVersionNow);
             dm->NormVersion = NormVersionNow;
-            Restart();
+            // Not now: a close during the start work is held until it is over, and would end the
+            // program (and the menu with it) in place of the restart.
+            restartPending_ = true;
         } catch (const EUpgradeFailed&) {
             return; // shown by the upgrade; the database keeps its version
         } catch (const std::exception&) {
@@ -812,6 +819,7 @@ void TfrmEvMain::RunStartWork() {
         } catch (const EUpgradeFailed&) {
             return;
         } catch (const std::exception&) {
+            restartPending_ = false; // the program ends after its failure instead
             Session.Dialogs.Fail(PropertyVersionFailure);
             EndWithUnusableDatabases(PropertyVersionFailure);
             return;

@@ -166,6 +166,8 @@ private:
     bool startWorkRunning_ = false;
     bool startWorkDone_ = false;
     bool closePending_ = false;
+    // A norm upgrade restarts the program through the menu once the start work is over.
+    bool restartPending_ = false;
     bool fillingBox_ = false;
     bool destroying_ = false;
     bool printDialogOpen_ = false;

@@ -114,7 +114,7 @@ protected:
     }
 
     void Start(const std::vector<kvtest::StartFileEntry>& extra = {}) {
-        base.WriteStartFile(menu.Id(), extra);
+        base.WriteStartFile(startMenu != 0 ? startMenu : menu.Id(), extra);
         // Batch mode: a box is written to the batch log instead of waiting for a user.
         InitProgramSwitches({"/menu", "-C", "evledger"});
         SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("tester")});
@@ -158,6 +158,7 @@ protected:
     TfrmEvMain* form = nullptr;
     std::vector<std::string> log;
     bool recordUpgrades = true;
+    ipc::WindowId startMenu = 0; // the menu the start file names, when not the fixture's
 };
 
 TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
@@ -434,17 +435,52 @@ TEST_F(EvMainFormTest, AfslutHandsBackWithASealedStopFileAndTheStoreKeepsThePeri
     EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
 }
 
-// The menu was killed: Afslut ends the program by itself, and its work goes back to the property.
-TEST_F(EvMainFormTest, AfslutWithoutTheMenuEndsTheProgram) {
-    const kvtest::PendingExitReset pendingExit; // the program's end outside its own loop
+// The menu was killed, and another one may have started since: Afslut ends the program by
+// itself, and its work goes back to the property.
+TEST_F(EvMainFormTest, AfslutWithoutItsMenuEndsTheProgramWhateverMenuRuns) {
+    for (const bool anotherMenu : {false, true}) {
+        SCOPED_TRACE(anotherMenu ? "another menu runs" : "no menu runs");
+        const kvtest::PendingExitReset pendingExit; // the program's end outside its own loop
+        kvtest::TestMenu own{kvtest::TestMenu::Options{}, "Korvane - MENU",
+                             ipc::WindowId(::getpid()) + (anotherMenu ? 2000000 : 2500000)};
+        startMenu = own.Id();
+        Start();
+        ASSERT_NO_FATAL_FAILURE(ShowAndWait());
+        std::optional<kvtest::TestMenu> other;
+        own.Close();
+        menu.Close();
+        if (anotherMenu)
+            other.emplace(kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 3000000);
+        form->Perform(KV_MAINKEY, VK_F4, KvShiftAlt);
+        EXPECT_FALSE(form->isEnabled()) << "the program is ending";
+        EXPECT_TRUE(kvtest::ExitPending());
+        if (other) {
+            EXPECT_FALSE(other->WaitForState(KVST_CHANGE, 300))
+                << "nothing handed to a menu that does not know it";
+        }
+        app.reset();
+        EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
+    }
+}
+
+// A norm database raised to the current version restarts the program through the menu once the
+// start work is over, the property database raised first; nothing says "afslut", which would end
+// the menu too.
+TEST_F(EvMainFormTest, ANormUpgradeRestartsThroughTheMenuAfterTheStartWork) {
+    EvBaseFolder::Exec(
+        base.NormDb(),
+        "UPDATE tbl_norm_diverse SET f_div_vaerdi = '12' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
     Start();
-    ShowAndWait();
-    menu.Close();
-    form->Perform(KV_MAINKEY, VK_F4, KvShiftAlt);
-    EXPECT_FALSE(form->isEnabled()) << "the program is ending";
-    EXPECT_TRUE(kvtest::ExitPending());
-    app.reset();
-    EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
+    ASSERT_NO_FATAL_FAILURE(ShowAndWait());
+    ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000)) << ::testing::PrintToString(log);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + std::min<std::size_t>(log.size(), 2)),
+              (std::vector<std::string>{"opgradering normer 12 13", "opgradering ejendom 8 9"}));
+    const TIniFile stop(base.StopFile());
+    EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
+    EXPECT_EQ(stop.ReadString("STOP", "modulvalg", ""), "evledger") << "the menu starts it again";
+    EXPECT_EQ(stop.ReadString("STOP", "resultat", ""), "1");
 }
 
 TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {

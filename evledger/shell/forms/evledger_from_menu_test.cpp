@@ -52,6 +52,15 @@ protected:
             Limit);
         return ready ? static_cast<ipc::WindowId>(ready->lParam) : 0;
     }
+    // The first Evledger, up, with the seconds a later one waits for its folders; window its own.
+    void StartFirstWaitingFor(const char* lockWaitSeconds, ipc::WindowId& window) {
+        TIniFile(base_.ModuleDir() / "evledger.ini").WriteString("Start", "laasventetid", lockWaitSeconds);
+        base_.WriteStartFile(menu_.Id());
+        Start();
+        window = WaitForReady();
+        ASSERT_NE(window, 0);
+        ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+    }
     // One run from start to the menu's close request.
     void Run() {
         base_.WriteStartFile(menu_.Id());
@@ -144,8 +153,10 @@ TEST_F(EvledgerFromMenu, ANewMemberGetsItsFirstPeriodOnceAndTheStoreKeepsIt) {
 }
 
 // After a crash the next start has a notice to show before its window: "ready" comes first, so
-// that the menu does not sit in its wait while the user is to read and answer the box.
-TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNotice) {
+// that the menu does not sit in its wait while the user is to read and answer the box. A logout
+// while the notice is open ends the program once it can end in order: its work back in the
+// property, its guard gone, the menu told.
+TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNoticeAndALogoutThenEndsIt) {
     base_.WriteStartFile(menu_.Id());
     Start();
     ASSERT_NE(WaitForReady(), 0);
@@ -158,17 +169,20 @@ TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNotice) {
     EXPECT_NE(WaitForReady(), 0) << "no ready while the notice is open";
     EXPECT_FALSE(menu_.WaitForState(KVST_ISVISIBLE, 500)) << "the window waits behind the notice";
     EXPECT_TRUE(module_->Running());
+
+    module_->Kill(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_TRUE(menu_.WaitForState(KVST_HASCLOSED, Limit)) << "the menu hears of the end";
+    EXPECT_TRUE(fs::exists(base_.Store()));
+    EXPECT_FALSE(fs::exists(base_.WorkCopy())) << "the work went back to the property";
+    EXPECT_FALSE(fs::exists(base_.Base() / "interval" / "Ev_INI.INI")) << "an orderly end leaves no guard";
 }
 
 // A second Evledger on the folders of a running one says why it cannot work and ends at once,
 // non-zero, touching nothing; the first goes on and ends as always.
 TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
-    TIniFile(base_.ModuleDir() / "evledger.ini").WriteString("Start", "laasventetid", "1");
-    base_.WriteStartFile(menu_.Id());
-    Start();
-    const ipc::WindowId first = WaitForReady();
-    ASSERT_NE(first, 0);
-    ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+    ipc::WindowId first = 0;
+    ASSERT_NO_FATAL_FAILURE(StartFirstWaitingFor("1", first));
 
     ipc::ChildProcess second(KV_EVLEDGER_PROGRAM, {"/menu", "-C", "evledger"});
     const auto& status = second.WaitForExit(Limit);
@@ -189,6 +203,60 @@ TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
     EXPECT_EQ(ExitCode(), 0);
     EXPECT_TRUE(fs::exists(base_.Store()));
     EXPECT_FALSE(fs::exists(base_.WorkCopy()));
+}
+
+// A second Evledger set to wait for the first one's folders tells the menu that it still starts,
+// about once a second, so that the menu neither freezes nor times it out; asked to end, it gives
+// up at once, in order, with its failure in the stop file; otherwise it starts once the first one
+// has gone.
+TEST_F(EvledgerFromMenu, ASecondEvledgerThatWaitsForTheFirstSaysSoAndEndsWhenAsked) {
+    ipc::WindowId first = 0;
+    ASSERT_NO_FATAL_FAILURE(StartFirstWaitingFor("70", first));
+
+    for (const bool askedToEnd : {true, false}) {
+        SCOPED_TRACE(askedToEnd ? "asked to end" : "the first one ends");
+        fs::remove(base_.BatchLog());
+        ipc::ChildProcess second(KV_EVLEDGER_PROGRAM, {"/menu", "-C", "evledger"});
+        const auto stillStarting = [&] {
+            return menu_.WaitForPosted(
+                [&](const ipc::Message& m) {
+                    return m.msg == ipc::StillStartingMessage && m.wParam == second.Pid();
+                },
+                Limit);
+        };
+        ASSERT_TRUE(stillStarting().has_value()) << "it says that it waits";
+        ASSERT_TRUE(stillStarting().has_value()) << "and says so again";
+        ASSERT_TRUE(second.Running());
+        if (askedToEnd) {
+            second.Kill(SIGTERM);
+            const auto& status = second.WaitForExit(Limit);
+            ASSERT_TRUE(status.has_value()) << "the wait goes on after SIGTERM";
+            EXPECT_TRUE(status->exited) << status->Describe();
+            EXPECT_EQ(status->code, FailedStartExitCode);
+            EXPECT_TRUE(menu_.WaitForState(KVST_HASCLOSED, Limit)) << "the menu hears of the end";
+            const TIniFile stop(base_.StopFile());
+            EXPECT_TRUE(IniSealOk(base_.StopFile().string()));
+            EXPECT_EQ(stop.ReadString("STOP", "resultat", ""), "0");
+            EXPECT_EQ(stop.ReadString("STOP", "resultattekst", "")
+                          .rfind("Evledger blev afbrudt, mens det ventede", 0),
+                      0u)
+                << stop.ReadString("STOP", "resultattekst", "");
+            ASSERT_TRUE(module_->Running()) << "the first Evledger works on";
+        } else {
+            ASSERT_TRUE(menu_.Send(first, KV_MENUMSG, MenuRequestClose, 0, 10000).Ok());
+            EXPECT_EQ(ExitCode(), 0);
+            const auto ready = menu_.WaitForPosted(
+                [&](const ipc::Message& m) { return m.msg == ipc::ReadyMessage && m.wParam == second.Pid(); },
+                Limit);
+            ASSERT_TRUE(ready.has_value()) << "it starts once the first one has gone";
+            ASSERT_TRUE(
+                menu_.Send(static_cast<ipc::WindowId>(ready->lParam), KV_MENUMSG, MenuRequestClose, 0, 10000)
+                    .Ok());
+            const auto& status = second.WaitForExit(Limit);
+            ASSERT_TRUE(status.has_value());
+            EXPECT_EQ(status->code, 0);
+        }
+    }
 }
 
 // A property database that cannot be opened or whose structure version cannot be read ends the

@@ -85,6 +85,8 @@ int main(int argc, char* argv[]) {
             form->Conversion().Log.Clock = [today] { return today; };
         }
     }
+    if (const char* pause = std::getenv("KORVANE_RAVNPORT_PAUSE_MS"))
+        form->PauseAfterPropertyMs = std::atoi(pause);
     const kv::TExceptionHandler exceptions(*form, log);
     // A data source that cannot be opened ends the start with its error.
     try {

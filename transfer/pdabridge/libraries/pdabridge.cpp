@@ -1,12 +1,13 @@
 // pdabridge.so: the handheld library's exports. The host registers its three callbacks, then
-// calls PDAtoMark once per property; nothing raises out of an export.
+// calls PDAtoMark once per property; nothing raises out of an export. The load runs nothing of
+// the library's own: a host in C, or one whose streams are not up yet, may load it.
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "datalayer/general/user_message_hooks.h"
 #include "platform/code_page.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
@@ -19,7 +20,6 @@ namespace {
 PdaMsgCallback msgCallback = nullptr;
 PdaLogCallback logCallback = nullptr;
 PdaProgressCallback progressCallback = nullptr;
-std::unique_ptr<kv::TPdaBridgeLibrary> library;
 
 std::vector<std::string> HostArguments() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -39,21 +39,31 @@ std::vector<std::string> HostArguments() {
     return args;
 }
 
-__attribute__((constructor)) void LoadLibrary() {
-    try {
-        library = std::make_unique<kv::TPdaBridgeLibrary>(HostArguments());
-    } catch (...) {
-        // PDAtoMark reports the missing state.
-    }
+// What the library holds from its first run to its unload, made by the first PDAtoMark. As a
+// static of this function it is freed once, at the unload, and before the statics it uses: it
+// makes each of them first. A failed making is tried again by the next call.
+kv::TPdaBridgeLibrary& Library() {
+    static kv::TPdaBridgeLibrary library(HostArguments());
+    return library;
 }
 
-__attribute__((destructor)) void UnloadLibrary() {
-    try {
-        library.reset();
-    } catch (...) {
-        // The process is letting the library go.
+// The data layer's own messages while the library is made go to the host's log.
+class TMessagesToHostLog {
+public:
+    TMessagesToHostLog() : saved_(kv::MessageHooks()) {
+        kv::MessageHooks().error = [](const std::string& text) { kv::PdaLog(text, 100); };
+        kv::MessageHooks().warning = [](const std::string&, const std::string& text) {
+            kv::PdaLog(text, 100);
+        };
+        kv::MessageHooks().log = [](const std::string& line) { kv::PdaLog(line, 100); };
     }
-}
+    ~TMessagesToHostLog() { kv::MessageHooks() = saved_; }
+    TMessagesToHostLog(const TMessagesToHostLog&) = delete;
+    TMessagesToHostLog& operator=(const TMessagesToHostLog&) = delete;
+
+private:
+    kv::UserMessageHooks saved_;
+};
 
 std::string FromShortString(const kv_short_string* s) {
     if (s == nullptr)
@@ -117,9 +127,12 @@ __attribute__((visibility("default"))) int32_t PDAtoMark(const kv_short_string* 
                                                          int32_t msgLen) {
     try {
         ToShortString({}, msg, msgLen);
-        if (!library)
-            library = std::make_unique<kv::TPdaBridgeLibrary>(HostArguments());
         kv::TPdaHooksScope hooks(HostHooks());
+        kv::TPdaBridgeLibrary* library = nullptr;
+        {
+            TMessagesToHostLog messages;
+            library = &Library();
+        }
         kv::TPdaRunRequest request;
         request.User = FromShortString(user);
         request.Member = FromShortString(member);

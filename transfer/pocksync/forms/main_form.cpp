@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
+#include "platform/kill_point.h"
 #include "platform/win_path.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pocksync/config_folders.h"
@@ -106,7 +108,7 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
       rapi_(std::make_unique<TRapi>(std::move(rapiFolder))), dtm_(std::make_unique<TdtmMain>()),
       linkRows_(std::make_unique<THandheldLinkRows>(*dtm_)) {
     setWindowTitle("Send og hent Marvik data");
-    setFixedSize(277, 372);
+    setFixedSize(277, 404);
     auto* label1 = new QLabel("Status:", this);
     label1->setGeometry(8, 8, 70, 16);
     // Three lines: the status of a failed transfer is longer than one.
@@ -118,9 +120,11 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     label3->setGeometry(8, 56, 90, 16);
     lblPDAID_ = new QLabel(this);
     lblPDAID_->setObjectName("lblPDAID");
-    lblPDAID_->setGeometry(100, 56, 170, 16);
+    // Three lines: a handheld's name may have 40 characters.
+    lblPDAID_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblPDAID_->setGeometry(100, 56, 170, 48);
     progress_ = new QProgressBar(this);
-    progress_->setGeometry(8, 78, 261, 18);
+    progress_->setGeometry(8, 110, 261, 18);
     progress_->setTextVisible(false);
     distraction_ = new QProgressBar(this);
     distraction_->setGeometry(progress_->x() + 1, progress_->y() + 2, progress_->width() - 2,
@@ -128,15 +132,15 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     distraction_->setRange(0, 0);
     distraction_->hide();
     cbHent_ = new QCheckBox("Hent data", this);
-    cbHent_->setGeometry(8, 104, 120, 20);
+    cbHent_->setGeometry(8, 136, 120, 20);
     cbHent_->setChecked(true);
     cbSend_ = new QCheckBox("Send data", this);
-    cbSend_->setGeometry(8, 126, 120, 20);
+    cbSend_->setGeometry(8, 158, 120, 20);
     btnDoIt_ = new QPushButton("Gør det!", this);
-    btnDoIt_->setGeometry(180, 114, 89, 25);
+    btnDoIt_->setGeometry(180, 146, 89, 25);
     memo_ = new QPlainTextEdit(this);
     memo_->setReadOnly(true);
-    memo_->setGeometry(0, 148, 277, 224);
+    memo_->setGeometry(0, 180, 277, 224);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     timer_->setInterval(timing_.FirstTickMs);
@@ -147,7 +151,7 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     dtm_->OnLog = [this](const std::string& line) { Rapi1Status(line); };
     bridge_ = std::make_unique<TPdaBridgeBinding>(TBridgeHost{
         [this](const std::string& caption, const std::string& text, TBridgeButtons buttons) {
-            return Box(text, static_cast<int>(buttons), "(Bedrift " + currentBedrift_ + ") " + caption);
+            return Box(text, static_cast<int>(buttons), "(Bedrift " + currentBedrift_ + ") " + caption, true);
         },
         [this](const std::string& line) { Rapi1Status(line); },
         [this](int position, int max) {
@@ -207,9 +211,35 @@ void TfrmMain::ShowStatus(const std::string& text) {
     lblStatus_->repaint();
 }
 
-int TfrmMain::Box(const std::string& text, int buttons, const std::string& title) {
-    return SyncBox(isVisible() ? this : nullptr, QString::fromStdString(title), QString::fromStdString(text),
-                   static_cast<TSyncButtons>(buttons));
+int TfrmMain::Box(const std::string& text, int buttons, const std::string& title, bool logged) {
+    if (!logged) {
+        QString line = QString::fromStdString(text);
+        line.replace("\r\n", " ").replace("\n\r", " ").replace('\n', ' ').replace('\r', ' ');
+        Rapi1Status(line.toStdString());
+    }
+    if (!autoRun_)
+        return SyncBox(isVisible() ? this : nullptr, QString::fromStdString(title),
+                       QString::fromStdString(text), static_cast<TSyncButtons>(buttons));
+    if (static_cast<TSyncButtons>(buttons) == TSyncButtons::Ok) {
+        notices_.emplace_back(title, text);
+        return 1;
+    }
+    // No answer, so nothing the question was about is done; the property's import counts as not
+    // done, and the handheld offers its changes again.
+    const std::string unanswered =
+        "Spørgsmålet besvares ved en overførsel startet med /M. Indtil da indlæses "
+        "data ikke.";
+    Rapi1Status(unanswered);
+    notices_.emplace_back(title, text + "\r\n\r\n" + unanswered);
+    questionUnanswered_ = true;
+    return 2;
+}
+
+void TfrmMain::EndProgram() {
+    for (const auto& [title, text] : notices_)
+        ShowSyncNotice(QString::fromStdString(title), QString::fromStdString(text));
+    notices_.clear();
+    emit RunFinished();
 }
 
 void TfrmMain::Wait(int ms) {
@@ -277,7 +307,7 @@ void TfrmMain::TimerTimer() {
             // is over. Either way the run ends with its log: a tray run that idled here would keep
             // every later docking out, and a manual run could not be started again.
             Rapi1Status(e.what());
-            Box(e.what());
+            Box(e.what(), 0, "Pocksync", true);
             next = state_ != 99 && state_ != 9999;
             if (next)
                 state_ = state_ >= 2 && state_ != 4 ? 4 : 99;
@@ -292,7 +322,7 @@ bool TfrmMain::OpenDatabases() {
     if (!dtm_->openSettingsDatabase()) {
         Box("Fejl: Kan ikke åbne/opgradere kvSettings databasen.\n\rKontakt Ostrelunds helpdesk");
         state_ = 9999;
-        emit RunFinished();
+        EndProgram();
         return false;
     }
     state_ = 0;
@@ -320,6 +350,10 @@ bool TfrmMain::CheckIdentity() {
         const int read = rapi_->CeGetSmallFileContent(identFile, guid);
         if (read != 0) {
             Rapi1Status("Fejl ved læsning af GUID: " + std::to_string(read));
+            // A tray run that tried on would keep every later docking out.
+            if (autoRun_ && ++identityReadFailures_ >= timing_.IdentityTries)
+                return RefuseHandheld("PDA'ens identitet i mvIdent.txt kan ikke læses (" +
+                                      std::to_string(read) + ").");
             Wait(timing_.WaitMs);
             return false;
         }
@@ -329,9 +363,9 @@ bool TfrmMain::CheckIdentity() {
             // and a tray run, whose window nobody sees, opens no dialog.
             const std::string refused = "Fejl: mvIdent.txt på PDA er ingen identitet (over " +
                                         std::to_string(IdentityLength) + " tegn)";
-            Rapi1Status(refused);
-            if (!autoRun_)
-                Box(refused);
+            if (autoRun_)
+                return RefuseHandheld(refused);
+            Box(refused);
             state_ = 99;
             return true;
         }
@@ -362,8 +396,20 @@ bool TfrmMain::CheckIdentity() {
             GetBedriftsData();
             return true;
         }
+        if (autoRun_)
+            return RefuseHandheld(rows == 0 ? "PDA'en med identiteten " + pdaGuid_ + " er ukendt."
+                                            : "Flere PDA'er har identiteten " + pdaGuid_ + ".");
+    } else if (autoRun_) {
+        return RefuseHandheld("PDA'en kan ikke nås, eller den har ingen identitet (mvIdent.txt).");
     }
     return NameHandheld(settings);
+}
+
+bool TfrmMain::RefuseHandheld(const std::string& cause) {
+    WriteHandheld("mvDone.txt", "Overførsel afbrudt: PDA ukendt");
+    Box(cause + " Start Pocksync med /M for at navngive PDA'en.");
+    state_ = 99;
+    return true;
 }
 
 bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
@@ -387,7 +433,7 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
     if (dialog.exec() != QDialog::Accepted) {
         close();
         state_ = 9999;
-        emit RunFinished();
+        EndProgram();
         return false;
     }
     pdaName_ = dialog.PdaName;
@@ -433,7 +479,25 @@ std::string TfrmMain::NewGuid() {
 
 void TfrmMain::ShowHandheldName(const std::string& name) {
     const QString whole = QString::fromStdString(name);
-    lblPDAID_->setText(lblPDAID_->fontMetrics().elidedText(whole, Qt::ElideRight, lblPDAID_->width()));
+    const QFontMetrics metrics = lblPDAID_->fontMetrics();
+    QStringList lines;
+    QString line;
+    for (const QChar c : whole) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > lblPDAID_->width()) {
+            // At the line's last blank where it has one, else where the room ends.
+            const qsizetype blank = line.lastIndexOf(' ');
+            if (blank > 0) {
+                lines << line.left(blank);
+                line = line.mid(blank + 1);
+            } else {
+                lines << line;
+                line.clear();
+            }
+        }
+        line += c;
+    }
+    lines << line;
+    lblPDAID_->setText(lines.join('\n'));
     lblPDAID_->setToolTip(whole);
 }
 
@@ -559,7 +623,7 @@ bool TfrmMain::ImportChanged() {
         int32_t planNo = 0;
         if (!linkRows_->FindLinkPlanNo(planNo)) {
             Rapi1Status("PDA er ikke tilknyttet bedrift " + p + "!");
-            Box("PDA er ikke tilknyttet bedrift" + p + "!");
+            Box("PDA er ikke tilknyttet bedrift" + p + "!", 0, "Pocksync", true);
         } else {
             Rapi1Status("Henter ændrede dyrkningsdata");
             const int32_t result = GetData();
@@ -572,7 +636,15 @@ bool TfrmMain::ImportChanged() {
                 Rapi1Status("Ændrede dyrkningsdata hentet");
                 if (cbHent_->isChecked() || autoRun_) {
                     state_ = 3;
-                    if (ImportData(planNo)) {
+                    questionUnanswered_ = false;
+                    const bool imported = ImportData(planNo);
+                    if (imported && questionUnanswered_) {
+                        errorList_.push_back(
+                            p + ", Transmissionsfejl: pdabridge stillede et spørgsmål, som ingen "
+                                "kunne besvare");
+                        state_ = 102;
+                        NoteFailedImport();
+                    } else if (imported) {
                         if (bridge_->PdaResult == -1)
                             Rapi1Status("Ændrede dyrkningsdata indlæst til Korvane");
                         Rapi1Status("Import giver IncludeNorm=" + Flag(includeNorm_));
@@ -686,10 +758,12 @@ int TfrmMain::SendData() {
     const int32_t sent = rapi_->DesktopToDevice(fieldPlan, FieldPlanTables, false, -1, device);
     distraction_->hide();
     ShowTransferResult(sent);
-    if (sent != 0)
+    if (sent != 0) {
         result = 1;
-    else
+    } else {
+        KillPoint("pocksync-sendt");
         linkRows_->ForgetHandheldIdentities(currentBedrift_);
+    }
     const std::string normDevice = Device("Norm" + currentBedrift_ + ".cdb");
     if (!rapi_->CeFileExists(normDevice)) {
         Rapi1Status("SendData finder at normfil for " + currentBedrift_ +
@@ -844,7 +918,7 @@ bool TfrmMain::ErrorState() {
 }
 
 bool TfrmMain::SignOff() {
-    ShowStatus("Signing off");
+    ShowStatus("Afslutter overførslen");
     WriteHandheld("mvDone.txt", "Overførsel udført");
     state_ = 99;
     return true;
@@ -866,14 +940,14 @@ void TfrmMain::FinishRun(bool fromClose) {
         // The tray run's window is never shown: the user hears of it in a box, unless the
         // session is ending.
         if (autoRun_ && !fromClose)
-            Box(error);
+            Box(error, 0, "Pocksync", true);
     }
     btnDoIt_->setEnabled(true);
     if (autoRun_) {
         state_ = 9999;
         timer_->stop();
         if (!fromClose)
-            emit RunFinished();
+            EndProgram();
     } else {
         state_ = 0;
     }

@@ -84,7 +84,13 @@ private:
     void btnDoItClick();
     void Rapi1Status(const std::string& line);
     void ShowStatus(const std::string& text);
-    int Box(const std::string& text, int buttons = 0, const std::string& title = "Pocksync");
+    // The run's box; its text goes into the run's log unless the caller logged it. A tray run, where
+    // nobody is at the screen, asks nothing and waits for nothing: its boxes are shown when it has
+    // ended, and a question is answered No (Cancel) and noted.
+    int Box(const std::string& text, int buttons = 0, const std::string& title = "Pocksync",
+            bool logged = false);
+    // The end of a run in the tray or of the program: the boxes the run kept back are shown.
+    void EndProgram();
 
     // The states' work; each answers whether the next state runs at once (else a timer waits).
     bool OpenDatabases();
@@ -92,6 +98,9 @@ private:
     // The identity dialog for a handheld the settings do not know; true when it was named (the
     // identity step then runs again), false when the user declined (the program ends).
     bool NameHandheld(TSyncDatabase& settings);
+    // A tray run's handheld without a known identity: it is told, the cause is logged and kept for
+    // the box, and the run ends.
+    bool RefuseHandheld(const std::string& cause);
     static std::string NewGuid();
     bool CheckReady();
     bool ImportChanged();
@@ -103,8 +112,8 @@ private:
     bool ErrorState();
 
     void GetBedriftsData();
-    // The handheld's name in its label, shortened with an ellipsis to what the label holds and
-    // whole in its tip: a name may have 40 characters, the window room for about 25.
+    // The handheld's name in its label, whole, over as many lines as it takes (a name may have 40
+    // characters, a line room for about 25), and whole in its tip.
     void ShowHandheldName(const std::string& name);
     int32_t GetData();
     int SendData();
@@ -132,6 +141,11 @@ private:
     bool nothingToImport_ = true;
     std::vector<std::pair<std::string, TBedriftsdata>> bedrifter_;
     std::vector<std::string> memoLines_; // newest first
+    // A tray run's boxes (title, text), for its end; whether pdabridge asked a question the tray
+    // run could not put to anyone; the identity reads that failed.
+    std::vector<std::pair<std::string, std::string>> notices_;
+    bool questionUnanswered_ = false;
+    int identityReadFailures_ = 0;
 
     std::unique_ptr<TRapi> rapi_;
     std::unique_ptr<TdtmMain> dtm_;

@@ -55,6 +55,21 @@ protected:
                              p + "', 2004, 2005, 'J')");
     }
     void Run() const { test::RunTrayRun(programFolder); }
+    // The run by hand, the one that names a handheld and answers pdabridge's questions.
+    void RunManual() const { test::RunManualRun(programFolder); }
+    // pdabridge, answering from script, asks its question with buttons ("Ja|Nej") during the import
+    // of 1234's changes, and the boxes get answer.
+    void AskDuringTheImport(const fs::path& script, const char* buttons, const std::string& answer) {
+        // Windows-1252, as pdabridge writes its texts.
+        environment.Set("KV_PDABRIDGE_ASK",
+                        Utf8ToCp1252(std::string("Import|Skal ændringerne gemmes?|") + buttons));
+        ReplaceFileContents(script, "-1\n");
+        fs::remove(temp / "bridge.txt.log");
+        fs::remove(temp / "answers.txt.log");
+        ReplaceFileContents(temp / "answers.txt", answer + "\n");
+        device.Put("My Documents/mvChanged.txt", "1234\r\n");
+        PutChangedDatabase();
+    }
     // 1234 linked, in the settings and in its field database, and pdabridge answering from the
     // script file that this gives (one answer a line; none: done).
     fs::path LinkWithScriptedBridge() {
@@ -163,9 +178,10 @@ TEST_F(SyncRun, AFetchThatFailsTwiceIsTriedOnceMoreAndReportedOnce) {
     Run();
     EXPECT_FALSE(device.Has(".fail_next")) << "both calls answered";
     const std::string runLog = test::FileText(programFolder / "log.txt");
-    EXPECT_EQ(runLog.find("Uspecificeret Access database fejl"),
-              runLog.rfind("Uspecificeret Access database fejl"));
-    EXPECT_NE(runLog.find("Uspecificeret Access database fejl"), std::string::npos);
+    // One line of the conversion's outcome (the box's text, logged too, names it once more).
+    const std::string outcome = " Uspecificeret Access database fejl\r\n";
+    EXPECT_EQ(runLog.find(outcome), runLog.rfind(outcome));
+    EXPECT_NE(runLog.find(outcome), std::string::npos);
     EXPECT_NE(Boxes().find(
                   "Registreringsdata kunne ikke l\xC3\xA6ses fra PDA. F\xC3\xB8lgende bedrifter blev ikke "
                   "indl\xC3\xA6st:\\n\\r1234, Transmissionsfejl: Uspecificeret Access database fejl\\n\\r"),
@@ -420,8 +436,8 @@ TEST_F(SyncRun, TheImportTakesPdabridgesAnswer) {
     }
 }
 
-// pdabridge's questions during the import: the box's buttons by the two button texts, its title
-// naming the property, and the user's answer handed back as 1 (OK, Yes) or 2.
+// pdabridge's questions during the import of a run by hand: the box's buttons by the two button
+// texts, its title naming the property, and the user's answer handed back as 1 (OK, Yes) or 2.
 TEST_F(SyncRun, PdabridgesQuestionsAreAskedWithTheirButtonsAndAnswered) {
     const struct {
         const char* buttons; // button 1|button 2 as pdabridge passes them
@@ -440,16 +456,8 @@ TEST_F(SyncRun, PdabridgesQuestionsAreAskedWithTheirButtonsAndAnswered) {
     const fs::path script = LinkWithScriptedBridge();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buttons);
-        // Windows-1252, as pdabridge writes its texts.
-        environment.Set("KV_PDABRIDGE_ASK",
-                        Utf8ToCp1252(std::string("Import|Skal ændringerne gemmes?|") + c.buttons));
-        ReplaceFileContents(script, "-1\n");
-        fs::remove(temp / "bridge.txt.log");
-        fs::remove(temp / "answers.txt.log");
-        ReplaceFileContents(temp / "answers.txt", std::string(c.answer) + "\n");
-        device.Put("My Documents/mvChanged.txt", "1234\r\n");
-        PutChangedDatabase();
-        Run();
+        AskDuringTheImport(script, c.buttons, c.answer);
+        RunManual();
         const std::string calls = test::FileText(temp / "bridge.txt.log");
         // The import's call is the first; a later one is the export's, which asks again.
         const std::string importCall = calls.substr(0, calls.find('\n'));
@@ -462,6 +470,41 @@ TEST_F(SyncRun, PdabridgesQuestionsAreAskedWithTheirButtonsAndAnswered) {
         EXPECT_NE(test::FileText(programFolder / "log.txt")
                       .find(" Pdabridge siger: Skal \xE6ndringerne gemmes?\r\n"),
                   std::string::npos);
+    }
+}
+
+// A tray run puts no question to anyone: pdabridge hears No (Cancel) at once, the property counts
+// as not taken in, so the handheld keeps its changes and nothing is sent, and the question comes
+// in a box when the run has ended, with what to do. A box with OK alone waits for nothing either.
+TEST_F(SyncRun, ATrayRunAnswersNoQuestionAndTheHandheldKeepsItsChanges) {
+    const fs::path script = LinkWithScriptedBridge();
+    const struct {
+        const char* buttons;
+        int handedBack;
+        const char* read;
+        const char* box;
+    } cases[] = {
+        {"Ja|Nej", 2, "Data indlæst med fejl",
+         "(Bedrift 1234) Import | Skal ændringerne gemmes?\\r\\n\\r\\nSpørgsmålet besvares ved en overførsel "
+         "startet med /M. Indtil da indlæses data ikke. | OK\n-> OK\n"},
+        {"OK|", 1, "Data indlæst", "(Bedrift 1234) Import | Skal ændringerne gemmes? | OK\n-> OK\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        AskDuringTheImport(script, c.buttons, "Ja");
+        fs::remove(device.Root() / "My Documents" / "mvWrite.txt");
+        std::string boxesAtDone = "not signed off";
+        test::RunTrayRun(programFolder, [&](TfrmMain& form) {
+            test::OnLogLine(form, "Opdatering færdig", [&] { boxesAtDone = Boxes(); });
+        });
+        const std::string calls = test::FileText(temp / "bridge.txt.log");
+        const std::string importCall = calls.substr(0, calls.find('\n'));
+        EXPECT_EQ(importCall.substr(importCall.find(" asked")), " asked " + std::to_string(c.handedBack));
+        EXPECT_EQ(Text("mvRead.txt"), c.read);
+        EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+        EXPECT_EQ(boxesAtDone, "") << "no box before the handheld has heard the end";
+        EXPECT_EQ(Boxes().substr(0, std::string(c.box).size()), c.box) << Boxes();
+        EXPECT_EQ(device.Has("My Documents/mvWrite.txt"), c.handedBack == 1);
     }
 }
 
@@ -495,7 +538,7 @@ TEST_F(SyncRun, AnUnknownHandheldIsNamedAndGetsANewGuid) {
     fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
     device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
     NameWhenAsked("Marks \"æøå\"", fs::path(KV_POCKSYNC_RENDER_DIR) / "pocksync_identity.png");
-    Run();
+    RunManual();
     const std::string rows = Rows(Settings(), "SELECT ID, Navn FROM PDAID ORDER BY ID");
     EXPECT_EQ(rows, "5,Mark-PDA|6,Marks \"æøå\"");
     const std::string guid = Text("mvIdent.txt");
@@ -513,7 +556,7 @@ TEST_F(SyncRun, ANewNameGetsANewGuidThoughSeveralHandheldsSharedTheOldOne) {
     Exec(Settings(), "INSERT INTO PDAID VALUES (6, '{G5}', 'Stald-PDA')");
     device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
     NameWhenAsked("Ny-PDA");
-    Run();
+    RunManual();
     const std::string guid = Text("mvIdent.txt");
     EXPECT_EQ(guid.size(), 38u);
     EXPECT_NE(guid, "{G5}");
@@ -535,7 +578,7 @@ TEST_F(SyncRun, AResetHandheldTakesBackItsOldNameAndGuid) {
         EXPECT_EQ(dialog->edtIdentity()->text(), "Mark-PDA");
         QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
     });
-    Run();
+    RunManual();
     EXPECT_EQ(Text("mvIdent.txt"), "{G5}");
     EXPECT_EQ(Rows(Settings(), "SELECT ID, PDAID, Navn FROM PDAID"), "5,{G5},Mark-PDA");
     EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
@@ -545,13 +588,14 @@ TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
     fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
     test::WhenModal<TfrmCreateIdentity>(
         [](TfrmCreateIdentity* dialog) { QTest::mouseClick(dialog->btnNej(), Qt::LeftButton); });
-    Run();
+    RunManual();
     EXPECT_EQ(device.Journal(), std::vector<std::string>{});
     EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDAID"), "1");
 }
 
-// No handheld answers at all (no device root): the identity file counts as absent only after
-// every wait, and a handheld that cannot be reached is never told a name, nor is one stored.
+// No handheld answers at all (no device root): in a run by hand the identity file counts as
+// absent only after every wait, and a handheld that cannot be reached is never told a name, nor
+// is one stored.
 TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
     fs::remove_all(device.Root());
     for (const char* answer : {"Nej", "Ja"}) {
@@ -569,7 +613,7 @@ TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
             QTest::keyClicks(dialog->edtIdentity(), "Ny-PDA");
             QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
         });
-        test::RunTrayRun(programFolder, [&](TfrmMain& form) { running = &form; });
+        test::RunManualRun(programFolder, [&](TfrmMain& form) { running = &form; });
         EXPECT_NE(logAtDialog.find("Checker PDA identitet..."), std::string::npos) << logAtDialog;
         EXPECT_EQ(logAtDialog.find("Hent identitet..."), std::string::npos) << logAtDialog;
         EXPECT_FALSE(fs::exists(device.Root())) << "nothing written for a handheld that is not there";
@@ -580,6 +624,49 @@ TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
     // The name the handheld never got is not stored, so no later docking can pick it.
     EXPECT_EQ(Rows(Settings(), "SELECT ID, PDAID, Navn FROM PDAID"), "5,{G5},Mark-PDA");
     EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDABedrift"), "0");
+}
+
+// A tray run has nobody at the screen to name a handheld: one that cannot be reached, one whose
+// identity the settings do not know and one whose identity two handhelds share are told so where
+// they can hear it, the cause is logged, and its box comes when the run has ended; no dialog
+// opens and nothing is exchanged.
+TEST_F(SyncRun, ATrayRunNeverOpensTheIdentityDialog) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::string cause;
+        bool told;
+    } cases[] = {
+        {"unknown", [this] { device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G6}")); },
+         "PDA'en med identiteten {G6} er ukendt.", true},
+        {"shared",
+         [this] {
+             device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
+             Exec(Settings(), "INSERT INTO PDAID VALUES (6, '{G5}', 'Stald-PDA')");
+         },
+         "Flere PDA'er har identiteten {G5}.", true},
+        {"unreachable", [this] { fs::remove_all(device.Root()); },
+         "PDA'en kan ikke nås, eller den har ingen identitet (mvIdent.txt).", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        fs::remove(temp / "answers.txt.log");
+        fs::remove(programFolder / "log.txt");
+        Run();
+        const std::string box = c.cause + " Start Pocksync med /M for at navngive PDA'en.";
+        EXPECT_EQ(Boxes(), "Pocksync | " + box + " | OK\n-> OK\n");
+        EXPECT_NE(test::FileText(programFolder / "log.txt").find(Utf8ToCp1252(" " + box + "\r\n")),
+                  std::string::npos)
+            << test::FileText(programFolder / "log.txt");
+        if (c.told) {
+            EXPECT_EQ(device.Journal(), std::vector<std::string>{"create \\My Documents\\mvDone.txt"});
+            EXPECT_EQ(Text("mvDone.txt"), "Overførsel afbrudt: PDA ukendt");
+            fs::remove(device.Root() / ".journal");
+            fs::remove(device.Root() / "My Documents" / "mvDone.txt");
+        }
+        EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDAID WHERE Navn <> 'Stald-PDA'"), "1");
+    }
 }
 
 // A manual run that stops on an error at its start can be started again once the cause is gone.
@@ -706,24 +793,34 @@ TEST_F(SyncRun, AnActivationDuringAManualRunLeavesTheRunGoing) {
     EXPECT_EQ(Boxes(), "");
 }
 
-// A handheld's name may be as long as its column; the window shows as much as its label holds,
-// never a cut word, and the whole name as the label's tip.
-TEST_F(SyncRun, TheLongestHandheldNameShowsWithoutACutWordAndWholeInItsTip) {
-    const QString longest = "Håndholdt i Østergårds stald og marker 2";
-    ASSERT_EQ(longest.size(), PdaNameLength);
-    Exec(Settings(), "UPDATE PDAID SET Navn = '" + longest.toStdString() + "' WHERE ID = 5");
-    Link();
-    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
-    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
-    form.Start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
-    EXPECT_EQ(form.lblPDAID()->toolTip(), longest);
-    EXPECT_LE(form.lblPDAID()->fontMetrics().horizontalAdvance(form.lblPDAID()->text()),
-              form.lblPDAID()->width())
-        << form.lblPDAID()->text().toStdString();
-    kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR, "pocksync_main_longest_name.png");
+// A handheld's name may be as long as its column: the window shows it whole, over the lines it
+// takes, each line within the label, and whole in the label's tip too. The run's last status is
+// Danish like the rest.
+TEST_F(SyncRun, TheLongestHandheldNameShowsWhole) {
+    for (const QString& longest : {QString("Håndholdt i Østergårds stald og marker 2"), QString(40, 'W')}) {
+        SCOPED_TRACE(longest.toStdString());
+        ASSERT_EQ(longest.size(), PdaNameLength);
+        Exec(Settings(), "UPDATE PDAID SET Navn = '" + longest.toStdString() + "' WHERE ID = 5");
+        Exec(Settings(), "DELETE FROM PDABedrift");
+        Link();
+        device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+        TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+        form.Start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+        EXPECT_EQ(form.lblPDAID()->toolTip(), longest);
+        const QStringList lines = form.lblPDAID()->text().split('\n');
+        EXPECT_EQ(lines.join(longest.contains(' ') ? " " : ""), longest);
+        EXPECT_LE(lines.size() * form.lblPDAID()->fontMetrics().lineSpacing(), form.lblPDAID()->height());
+        for (const QString& line : lines)
+            EXPECT_LE(form.lblPDAID()->fontMetrics().horizontalAdvance(line), form.lblPDAID()->width())
+                << line.toStdString();
+        EXPECT_EQ(form.lblStatus()->text(), "Afslutter overførslen");
+        kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR,
+                                   longest.contains(' ') ? "pocksync_main_longest_name.png"
+                                                         : "pocksync_main_widest_name.png");
+    }
 }
 
 TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {

@@ -37,30 +37,76 @@ QString ButtonWords(TSyncButtons buttons) {
     return "OK";
 }
 
+// The texts break their lines as Windows boxes took them ("\n\r", "\r\n"): one break each.
+QString Shown(const QString& text) {
+    return QString(text).replace("\r\n", "\n").replace("\n\r", "\n").replace('\r', '\n');
+}
+
+// Answered from the test's file: the answer, logged with the box.
+int TestAnswer(const QString& file, const QString& title, const QString& text, TSyncButtons buttons) {
+    const QString answer = NextAnswer(file);
+    const bool second =
+        buttons != TSyncButtons::Ok && (answer == "Nej" || answer == "Annuller" || answer == "2");
+    const QString word = ButtonWords(buttons).split('/')[second ? 1 : 0];
+    QFile log(file + ".log");
+    if (log.open(QIODevice::Append)) {
+        QTextStream out(&log);
+        out << title << " | " << QString(text).replace("\n", "\\n").replace("\r", "\\r") << " | "
+            << ButtonWords(buttons) << "\n-> " << word << "\n";
+    }
+    return second ? 2 : 1;
+}
+
+const char* TestAnswers() {
+    const char* file = std::getenv("KORVANE_TEST_ANSWERS");
+    return file != nullptr && *file != '\0' ? file : nullptr;
+}
+
+int& NoticesUp() {
+    static int up = 0;
+    return up;
+}
+
+std::function<void()>& NoticesClosed() {
+    static std::function<void()> closed;
+    return closed;
+}
+
 } // namespace
 
-int SyncBox(QWidget* parent, const QString& title, const QString& text, TSyncButtons buttons) {
-    if (const char* file = std::getenv("KORVANE_TEST_ANSWERS"); file != nullptr && *file != '\0') {
-        const QString answer = NextAnswer(QString::fromLocal8Bit(file));
-        const bool second =
-            buttons != TSyncButtons::Ok && (answer == "Nej" || answer == "Annuller" || answer == "2");
-        const QString word = ButtonWords(buttons).split('/')[second ? 1 : 0];
-        QFile log(QString::fromLocal8Bit(file) + ".log");
-        if (log.open(QIODevice::Append)) {
-            QTextStream out(&log);
-            out << title << " | " << QString(text).replace("\n", "\\n").replace("\r", "\\r") << " | "
-                << ButtonWords(buttons) << "\n-> " << word << "\n";
-        }
-        return second ? 2 : 1;
+void ShowSyncNotice(const QString& title, const QString& text) {
+    if (const char* file = TestAnswers()) {
+        TestAnswer(QString::fromLocal8Bit(file), title, text, TSyncButtons::Ok);
+        return;
     }
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, Shown(text), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    ++NoticesUp();
+    QObject::connect(box, &QObject::destroyed, [] {
+        if (--NoticesUp() == 0 && NoticesClosed())
+            NoticesClosed()();
+    });
+    box->show();
+}
+
+int OpenSyncNotices() {
+    return NoticesUp();
+}
+
+void WhenSyncNoticesClosed(std::function<void()> closed) {
+    NoticesClosed() = std::move(closed);
+}
+
+int SyncBox(QWidget* parent, const QString& title, const QString& text, TSyncButtons buttons) {
+    if (const char* file = TestAnswers())
+        return TestAnswer(QString::fromLocal8Bit(file), title, text, buttons);
     QMessageBox::StandardButtons standard = QMessageBox::Ok;
     if (buttons == TSyncButtons::YesNo)
         standard = QMessageBox::Yes | QMessageBox::No;
     else if (buttons == TSyncButtons::OkCancel)
         standard = QMessageBox::Ok | QMessageBox::Cancel;
-    // The texts break their lines as Windows boxes took them ("\n\r", "\r\n"): one break each.
-    const QString shown = QString(text).replace("\r\n", "\n").replace("\n\r", "\n").replace('\r', '\n');
-    QMessageBox box(QMessageBox::NoIcon, title, shown, standard, parent);
+    QMessageBox box(QMessageBox::NoIcon, title, Shown(text), standard, parent);
     if (buttons == TSyncButtons::YesNo) {
         box.button(QMessageBox::Yes)->setText("Ja");
         box.button(QMessageBox::No)->setText("Nej");

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace kv::pocksync {
@@ -13,5 +15,13 @@ enum class TSyncButtons { Ok, OkCancel, YesNo };
 
 // 1 for OK or Yes, 2 for Cancel or No.
 int SyncBox(QWidget* parent, const QString& title, const QString& text, TSyncButtons buttons);
+
+// An OK box that does not wait: it stays up, beside any other, until the user closes it. Under
+// KORVANE_TEST_ANSWERS it is answered OK at once, as SyncBox answers.
+void ShowSyncNotice(const QString& title, const QString& text);
+// How many of those are up.
+int OpenSyncNotices();
+// Called once the last of them has been closed.
+void WhenSyncNoticesClosed(std::function<void()> closed);
 
 } // namespace kv::pocksync

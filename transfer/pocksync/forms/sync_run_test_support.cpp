@@ -1,7 +1,9 @@
 // Test support for Pocksync's run.
 #include "transfer/pocksync/forms/sync_run_test_support.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,21 @@ void RunTrayRun(const std::filesystem::path& programFolder, const std::function<
     form.Start();
     // A bound far above any run, so that a run that hangs fails instead of blocking the suite.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 120000)) << "state " << form.State();
+}
+
+void RunManualRun(const std::filesystem::path& programFolder, const std::function<void(TfrmMain&)>& prepare) {
+    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    bool ended = false;
+    QObject::connect(&form, &TfrmMain::RunFinished, [&] { ended = true; });
+    form.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    if (prepare)
+        prepare(form);
+    QTest::mouseClick(form.cbSend(), Qt::LeftButton);
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended || form.btnDoIt()->isEnabled(); }, 120000))
+        << "state " << form.State();
+    form.close();
 }
 
 void OnLogLine(TfrmMain& form, const std::string& text, std::function<void()> act) {

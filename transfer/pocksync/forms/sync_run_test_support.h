@@ -26,6 +26,11 @@ std::string FileText(const std::filesystem::path& file);
 // sees the form before the run starts.
 void RunTrayRun(const std::filesystem::path& programFolder,
                 const std::function<void(TfrmMain&)>& prepare = {});
+// A manual run ("/M") in the window, "Send data" checked, from the click on "Gør det!" until the
+// window is ready for the next click or the run has ended the program; prepare sees the form
+// before the click.
+void RunManualRun(const std::filesystem::path& programFolder,
+                  const std::function<void(TfrmMain&)>& prepare = {});
 // Calls act once, when the run's log first shows a line holding text.
 void OnLogLine(TfrmMain& form, const std::string& text, std::function<void()> act);
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -312,6 +313,20 @@ TEST_F(LinkEditor, ARenameToNothingKeepsTheNameAndQuotesAreStoredAsTyped) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Rows(Settings(), "SELECT Navn FROM PDAID WHERE ID = 6"),
               QString(40, QChar(u'ø')).toStdString());
+}
+
+// On screen the question breaks its line once where its text has "\n\r".
+TEST_F(LinkEditor, TheDeleteQuestionShowsNoEmptyLine) {
+    environment.Set("KORVANE_TEST_ANSWERS", "");
+    SelectHandheld("Mark-PDA");
+    QString shown;
+    test::WhenModal<QMessageBox>([&shown](QMessageBox* box) {
+        shown = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    editor.acDeletePDA()->trigger();
+    EXPECT_EQ(shown.toStdString(), "Er du sikker på du vil slette PDA\nMark-PDA og alle dens bedrifter?");
+    EXPECT_EQ(Links(), "5,1234,1990,2005,N");
 }
 
 TEST_F(LinkEditor, DeletingAHandheldAsksAndTakesItsLinks) {

@@ -57,7 +57,17 @@ int main(int argc, char* argv[]) {
             });
             tray->show();
         }
-        QObject::connect(&main, &kv::pocksync::TfrmMain::RunFinished, &app, &QApplication::quit);
+        // The boxes a tray run showed at its end stay up until closed, each on its own; the next
+        // docking does not wait for them.
+        QObject::connect(&main, &kv::pocksync::TfrmMain::RunFinished, &app, [&main] {
+            kv::pocksync::releaseSingleInstanceGuard();
+            if (kv::pocksync::OpenSyncNotices() == 0) {
+                QApplication::quit();
+                return;
+            }
+            main.hide();
+            kv::pocksync::WhenSyncNoticesClosed([] { QApplication::quit(); });
+        });
         QObject::connect(&sessionEnd, &kv::TSessionEnd::Ended, &main, [&main] {
             main.close();
             QApplication::quit();
