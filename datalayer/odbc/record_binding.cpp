@@ -243,14 +243,25 @@ const TDeliveryFault& TRecordBinding::DeliverRow() {
     const TColumnDesc* columns = layout_->Columns.data();
     char* rec = rec_;
     // A NULL's indicator is negative, as SQL_NO_TOTAL's is and no length is: one test for the
-    // row, before a pass that looks for them.
-    SQLLEN negative = 0;
-    for (size_t i = 0; i < count; ++i)
-        negative |= indicators[i];
-    if (negative < 0)
+    // row, before a pass that looks for them. After a row that held one the test is left out:
+    // where another program left values missing, nearly every row has some.
+    bool nulls = nullsInLastRow_;
+    if (!nulls) {
+        SQLLEN negative = 0;
         for (size_t i = 0; i < count; ++i)
-            if (indicators[i] == SQL_NULL_DATA)
+            negative |= indicators[i];
+        nulls = negative < 0;
+    }
+    if (nulls) {
+        nulls = false;
+        for (size_t i = 0; i < count; ++i) {
+            if (indicators[i] == SQL_NULL_DATA) {
                 WriteMissingValue(rec + columns[i].Offset, columns[i]);
+                nulls = true;
+            }
+        }
+        nullsInLastRow_ = nulls;
+    }
     // Every other column was fetched straight into its field.
     const char* texts = text_.data();
     const int32_t* slots = slot_.data();

@@ -107,6 +107,8 @@ private:
     std::vector<TTimeStampRec> stamps_;
     // The last row's faults, made once rather than a row: a row that has none changes nothing.
     TDeliveryFault fault_;
+    // Whether the last row fetched held a NULL.
+    bool nullsInLastRow_ = false;
 };
 
 } // namespace kv
