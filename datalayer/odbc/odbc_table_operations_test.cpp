@@ -325,7 +325,8 @@ TEST_F(TableOperations, TextsReadBackWithoutTrailingBlanksAndCutToTheirField) {
         Exec("insert into M_BMKUNDER (BMK_ID, BMK_REDIGERETAF) values (2, 'ÆØÅæøå')");
         // and a zero byte inside a text, which ends it, in a short text and a longer one
         Exec("insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN) values (3, cast(x'4962006200' as text))");
-        Exec("insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN) values (4, cast(x'4962204b6e7564006200' as text))");
+        Exec(
+            "insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN) values (4, cast(x'4962204b6e7564006200' as text))");
     }
     const std::vector<Record> rows = SelectAll(M_BMKUNDER, "WHERE BMK_ID > 0 ORDER BY BMK_ID");
     ASSERT_EQ(rows.size(), Postgres() ? 1u : 4u);
@@ -1009,9 +1010,13 @@ TEST_F(TableOperations, ASelectRunAgainAfterItsTableChangedIsCheckedAgain) {
         std::vector<std::string> change;
         std::string column; // the first differing column as reported
     } cases[] = {
-        {"a column added", false, {"alter table M_SORTSGRUPPER add column SOG_EKSTRA integer"},
+        {"a column added",
+         false,
+         {"alter table M_SORTSGRUPPER add column SOG_EKSTRA integer"},
          "SOG_EKSTRA (findes ikke i programmets tabel)"},
-        {"another type by another program", true, {"drop table M_SORTSGRUPPER", otherType},
+        {"another type by another program",
+         true,
+         {"drop table M_SORTSGRUPPER", otherType},
          "SOG_GRAES (en anden type)"},
     };
     SetRaiseODBCErrors(false, layer);
@@ -1043,10 +1048,11 @@ TEST_F(TableOperations, ASelectRunAgainAfterItsTableChangedIsCheckedAgain) {
         EXPECT_EQ(stmt.SQLSelect(M_SORTSGRUPPER, rec.data(), "where SOG_NORMNR = 7"), ODBCError);
         EXPECT_EQ(rec, Record(rec.size(), 0)) << "no field is filled";
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(AnsiUpperCase(boxes[0]),
-                  AnsiUpperCase("ODBC RETCODE: SQL_ERROR\r\nTabellen M_SORTSGRUPPER i databasen passer ikke til "
-                                "programmets tabelsæt; første afvigende kolonne: " +
-                                c.column));
+        EXPECT_EQ(
+            AnsiUpperCase(boxes[0]),
+            AnsiUpperCase("ODBC RETCODE: SQL_ERROR\r\nTabellen M_SORTSGRUPPER i databasen passer ikke til "
+                          "programmets tabelsæt; første afvigende kolonne: " +
+                          c.column));
     }
 }
 
