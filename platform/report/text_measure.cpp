@@ -109,6 +109,11 @@ double LineHeightMm(const QFont& font) {
     return height;
 }
 
+double GlyphHeightMm(const QFont& font) {
+    const QFontMetricsF metrics(font, ReferenceDevice());
+    return PixelsToMm(metrics.ascent() + metrics.descent(), ReferenceDpi);
+}
+
 double TextWidthMm(const QFont& font, const QString& text) {
     thread_local MeasureMemo<double> widths;
     return widths.Get(font, text, 0, [&] {

@@ -30,6 +30,8 @@ QPaintDevice* PrintDevice();
 constexpr double PdfDpi = 600.0;
 
 double LineHeightMm(const QFont& font);
+// The height a line's glyphs take, accents and descenders included (its ascent and descent).
+double GlyphHeightMm(const QFont& font);
 // The width the text takes in the PDF: measured by the PDF writer's own engine at its resolution,
 // where no glyph advance is rounded to a screen pixel as at 96 dpi. Lines are broken and names
 // shortened by this width, so that what is laid out fits when printed.

@@ -260,9 +260,10 @@ void TOekoAnsoeg::ColumnHeads(ReportBand& band) {
             // Year and month are one column of the form, numbered once under one heading.
             Text(band, "lblNrTidspunkt", c.left + 1, 0.5, both - 2, "[" + std::to_string(++number) + "]",
                  TextAlign::Center, false, 6);
-            Text(band, "lblKolTidspunkt", c.left + 1, 4, both - 2, "Tidspunkt for omlægningens påbegyndelse",
-                 TextAlign::Center, true, 6)
-                .wordWrap = true;
+            Label& time = Text(band, "lblKolTidspunkt", c.left + 1, 4, both - 2,
+                               "Tidspunkt for omlægningens påbegyndelse", TextAlign::Center, true, 6);
+            time.wordWrap = true;
+            time.height = 13 - 1 - 4;
             Shape& rule = band.Add<Shape>("shpTidspunkt", c.left, 13, both, 0.2);
             rule.shape = ShapeType::HorizontalLine;
             headTop = 14;
@@ -273,6 +274,7 @@ void TOekoAnsoeg::ColumnHeads(ReportBand& band) {
         Label& head = Text(band, "lblKol" + c.name, c.left + 1, headTop, c.width - 2, c.head,
                            TextAlign::Center, true, 6);
         head.wordWrap = true;
+        head.height = frame.top + frame.height - 1 - headTop; // the lines its frame holds
         if (c.cell == Cell::Crop) {
             band.beforePrint = [this, &head](ReportBand&, bool&) {
                 head.caption = " Afgrøde i " + FmtFixed0(RecordAt<PeriodeRec>(*periode_, 0).TilAar);

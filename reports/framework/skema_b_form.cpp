@@ -274,8 +274,9 @@ void TSkemaBForm::AddTypeColumnHeads(ReportBand& band, double top, const std::st
     const std::array<std::pair<std::string, double>, 4> columns = {
         {{firstHead, 0},
          {"Kg kvælstof i alt", 80},
-         {"Andel, der skal indgå i gødningsregnskabet", 110},
-         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
+         {"Andel, der skal indgå i gødningsregnskabet", 108},
+         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 141}}};
+    // The two wrapped heads stand 3 mm apart, so that they never read as one.
     for (size_t i = 0; i < columns.size(); ++i) {
         Label& head = Put(band, prefix + std::to_string(i), columns[i].second, top, 30, columns[i].first);
         head.font = ReportFont("Arial", 8, true);

@@ -60,13 +60,6 @@ class Stretched : public Fixture, public ::testing::WithParamInterface<Stretched
                              ::testing::ValuesIn(kv::reports::testing::StretchedFixtures()),                 \
                              kv::reports::testing::StretchedFixtureName)
 
-// Text two controls lay over each other on purpose (either order), or a control's text let out
-// of its band (other empty).
-struct LayoutAllowance {
-    std::string control;
-    std::string other;
-};
-
 class ReportHost {
 public:
     // kvhost and the library to load, and the fixture folder copied for each run.
@@ -85,7 +78,8 @@ public:
 
     HostRun Info() const;
     // "print", "preview" or "preview-print" (both on one SetData); a PDF is written to pdf when
-    // given.
+    // given. Every run that lays out pages is held to ExpectCleanLayout, whatever else its test
+    // looks at.
     HostRun Run(const std::string& command, const std::filesystem::path& pdf = {}) const;
     const std::filesystem::path& Folder() const { return data_; }
 
@@ -96,9 +90,9 @@ private:
     std::filesystem::path data_;
 };
 
-// The run's pages hold no text over text, none outside its band or the page and no word broken
-// inside, but for what allowed names.
-void ExpectCleanLayout(const HostRun& run, const std::vector<LayoutAllowance>& allowed = {});
+// The run laid out pages, and they pass the layout check: no text over text or touching another,
+// none outside its band or the page, across a frame or a rule, and no word broken inside.
+void ExpectCleanLayout(const HostRun& run);
 
 // Number of times text occurs in haystack.
 size_t Count(const std::string& haystack, const std::string& text);

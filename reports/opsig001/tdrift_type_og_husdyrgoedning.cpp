@@ -353,15 +353,15 @@ void TDriftTypeOgHusdyrgoedning::BuildAnalyses() {
     analyses.printIfEmpty = false;
     ReportBand& head = Rapport.AddSubDetailHeader(analyses, "grpAnalyser", 22);
     Text(head, "lblAnalyser", 0, 4, 60, "Analyser", TextAlign::Left, true, 10);
-    // Each nutrient column holds its most negative figure ("-99.999,99") a blank clear of the one
-    // before.
-    const double left[] = {0, 28, 49, 66, 81, 96, 111, 126, 141, 158};
-    const double widths[] = {27, 20, 16, 15, 15, 15, 15, 15, 15, 32};
+    // Each nutrient column holds its most negative figure ("-99.999,99") three blanks clear of the
+    // one before; the store and analysis names wrap two blanks short of the next column.
+    const double left[] = {0, 28, 48.5, 65, 81, 97, 113, 129, 145, 164};
+    const double widths[] = {25.5, 18.5, 16, 16, 16, 16, 16, 16, 16, 26};
     const char* const heads[] = {"Lager", "Analysetype", "Dato", "Total N", "NH4-N",
                                  "P",     "K",           "Mg",   "S",       "Kommentar"};
     const char* const names[] = {"lblLager", "lblAnalysetype", "lblAnalyseDato", "lblTotalN", "lblNH4N",
                                  "lblP",     "lblK",           "lblMg",          "lblS",      "lblKommentar"};
-    Text(head, "lblIndhold", 66, 12, 90,
+    Text(head, "lblIndhold", left[3], 12, left[9] - 3 - left[3],
          "- - - - - - - - - - - - Næringsstofindhold kg/t - - - - - - - - - - - -", TextAlign::Center, true,
          6);
     auto columnHeads = [&](ReportBand& band, double top) {

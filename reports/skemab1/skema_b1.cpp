@@ -56,6 +56,10 @@ struct Column {
     double width;
 };
 
+// What a column of wrapped names (the manure type, the store) leaves clear of the column before
+// or after it: two blanks at 8 pt.
+constexpr double WrappedColumnGap = 1.6;
+
 } // namespace
 
 DllInfo SkemaB1Info(const SkemaB1Edition& edition) {
@@ -251,7 +255,8 @@ void TSkemaB1::BuildFrontPage() {
     }
     line.height = 15;
     Label& number = Text(line, "lblAftagerSENr", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right);
-    Label& type = Text(line, "lblGdnType", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
+    Label& type = Text(line, "lblGdnType", c[2].left + WrappedColumnGap, 0.5, c[2].width - WrappedColumnGap, "",
+                       false, TextAlign::Right);
     type.wordWrap = true;
     Label* viaGrazing =
         via ? &Text(line, "lblViaGraes", c[3].left, 0.5, c[3].width, " Nej ", false, TextAlign::Right)
@@ -305,8 +310,8 @@ void TSkemaB1::BuildFrontPage() {
     };
     if (via) {
         ReportBand& grazing = Rapport.AddChild(line, "chbForsideViaGraes", 5);
-        Label& gType =
-            Text(grazing, "lblGdnTypeGraes", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
+        Label& gType = Text(grazing, "lblGdnTypeGraes", c[2].left + WrappedColumnGap, 0.5,
+                            c[2].width - WrappedColumnGap, "", false, TextAlign::Right);
         gType.wordWrap = true;
         Text(grazing, "lblViaGraesJa", c[3].left, 0.5, c[3].width, " Ja ", false, TextAlign::Right);
         Label& gKgN = Text(grazing, "lblKgNGraes", c[5].left, 0.5, c[5].width, "", false, TextAlign::Right);
@@ -496,8 +501,9 @@ void TSkemaB1::BuildDetails() {
     RecipientBlock(page, 35, detailCursor_, false);
 
     // Date, store, organic, tonnes, required utilisation, kg N/DE, kg N, DE, then per tonne N, NH4-N, P, K.
-    const Column c[] = {{0, 16},   {17, 30},  {48, 14},  {63, 14},  {78, 16},  {95, 13},
-                        {109, 14}, {124, 12}, {137, 13}, {151, 13}, {165, 12}, {178, 12}};
+    // Kg N and DE in all keep three blanks between their sums.
+    const Column c[] = {{0, 16},   {17, 30},    {48, 14},  {63, 14},  {78, 16},  {95, 13},
+                        {109, 14}, {124.5, 12}, {137, 13}, {151, 13}, {165, 12}, {178, 12}};
     Rule(heads, "shpOverforslerKolonner", 0);
     auto head = [&](const char* name, const Column& col, std::vector<std::string> lines, double top = 1) {
         for (size_t i = 0; i < lines.size(); ++i)
@@ -530,6 +536,7 @@ void TSkemaB1::BuildDetails() {
         cells.push_back(&Text(line, names[i], c[i].left, 0.5, c[i].width, "", false,
                               i < 3 ? TextAlign::Left : TextAlign::Right, 7));
     cells[1]->wordWrap = true; // the store's name
+    cells[1]->width -= WrappedColumnGap;
     line.beforePrint = [this, cells](ReportBand&, bool&) {
         const auto& d = Delivery(detailCursor_);
         const OrgGdnLagreRec* store = Store(d);
