@@ -68,8 +68,8 @@ bool IsFigure(const std::string& text) {
 
 // The gap two texts on one line keep, in blanks of the larger font.
 double SeparatingGap(const TextBox& a, const TextBox& b) {
-    const double blank =
-        std::max(TextWidthMm(a.item->font, QStringLiteral(" ")), TextWidthMm(b.item->font, QStringLiteral(" ")));
+    const double blank = std::max(TextWidthMm(a.item->font, QStringLiteral(" ")),
+                                  TextWidthMm(b.item->font, QStringLiteral(" ")));
     if (IsFigure(a.item->text) && IsFigure(b.item->text))
         return FigureGapInBlanks * blank;
     return a.wrapped || b.wrapped ? WrappedGapInBlanks * blank : blank;
@@ -136,7 +136,8 @@ bool Crosses(const QRectF& text, const LineBox& line) {
         return dy > OverlapTolerance && r.center().x() > text.left() + OverlapTolerance &&
                r.center().x() < text.right() - OverlapTolerance;
     if (line.kind == LineKind::Horizontal)
-        return dx > OverlapTolerance && r.bottom() > text.top() - LineGap && r.top() < text.bottom() + LineGap;
+        return dx > OverlapTolerance && r.bottom() > text.top() - LineGap &&
+               r.top() < text.bottom() + LineGap;
     if (dx <= OverlapTolerance || dy <= OverlapTolerance)
         return false;
     const double half = line.item->penWidth / 2;
@@ -183,7 +184,8 @@ const char* LayoutFaultName(LayoutFault fault) {
 
 std::string LayoutFinding::Describe() const {
     std::string line = "page " + std::to_string(page) + " " + LayoutFaultName(fault) + " " + control;
-    if (fault == LayoutFault::Overlap || fault == LayoutFault::Touching || fault == LayoutFault::LinesTouching)
+    if (fault == LayoutFault::Overlap || fault == LayoutFault::Touching ||
+        fault == LayoutFault::LinesTouching)
         return line + " " + otherControl + ": \"" + text + "\" / \"" + otherText + "\"";
     if (fault == LayoutFault::CrossesFrame)
         line += " " + otherControl;

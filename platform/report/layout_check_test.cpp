@@ -101,21 +101,24 @@ TEST(LayoutCheckTest, TextsSideBySideThatDoNotStandFarEnoughApartAreFound) {
         Label& first = band.AddLabel("lblA", 10, 1, 30, 5, row.first);
         first.font = ReportFont("Arial", 8);
         // A wrapped column: its first line is as wide as the text on one line would be.
-        const QString firstLine = row.wrapped ? QString::fromUtf8(row.first).section(' ', 0, 0) : QString::fromUtf8(row.first);
+        const QString firstLine =
+            row.wrapped ? QString::fromUtf8(row.first).section(' ', 0, 0) : QString::fromUtf8(row.first);
         if (row.wrapped) {
             first.wordWrap = true;
             first.width = TextWidthMm(first.font, firstLine);
         }
         const double gap = row.blanks * TextWidthMm(first.font, " ") + row.more;
-        Label& second = band.AddLabel("lblB", 10 + TextWidthMm(first.font, firstLine) + gap, 1, 40, 5, row.second);
+        Label& second =
+            band.AddLabel("lblB", 10 + TextWidthMm(first.font, firstLine) + gap, 1, 40, 5, row.second);
         second.font = first.font;
         const std::vector<std::string> findings = Findings(report);
-        const std::string what = std::string(row.first) + " " + std::to_string(row.blanks) + " " +
-                                 std::to_string(row.more);
+        const std::string what =
+            std::string(row.first) + " " + std::to_string(row.blanks) + " " + std::to_string(row.more);
         if (*row.fault == '\0')
             EXPECT_THAT(findings, IsEmpty()) << what;
         else
-            EXPECT_THAT(findings, ElementsAre(StartsWith(std::string("page 1 ") + row.fault + " lblA lblB: ")))
+            EXPECT_THAT(findings,
+                        ElementsAre(StartsWith(std::string("page 1 ") + row.fault + " lblA lblB: ")))
                 << what;
     }
 }
@@ -131,7 +134,7 @@ TEST(LayoutCheckTest, TextsOneAboveTheOtherThatTouchAreFound) {
         double gap;   // mm between the upper text's glyph box and the lower's
         bool found;
     };
-    const Row rows[] = {{true, 0.3, false}, {true, 0.2, false}, {true, 0.1, true},  {true, -0.2, true},
+    const Row rows[] = {{true, 0.3, false},  {true, 0.2, false}, {true, 0.1, true},  {true, -0.2, true},
                         {false, 0.1, false}, {false, 0, false},  {false, -0.1, true}};
     for (const Row& row : rows) {
         BandReport report;
@@ -145,14 +148,16 @@ TEST(LayoutCheckTest, TextsOneAboveTheOtherThatTouchAreFound) {
         const std::vector<std::string> findings = Findings(report);
         const std::string what = std::to_string(row.heading) + " " + std::to_string(row.gap);
         if (row.found)
-            EXPECT_THAT(findings, ElementsAre(StartsWith("page 1 lines-touching memAdresse lblUnder: \"5960 Marstal\"")))
+            EXPECT_THAT(findings, ElementsAre(StartsWith(
+                                      "page 1 lines-touching memAdresse lblUnder: \"5960 Marstal\"")))
                 << what;
         else
             EXPECT_THAT(findings, IsEmpty()) << what;
     }
     // Two rows of a list: the second line of the first row's name reaches into the second row.
     BandReport report;
-    ReportBand& list = report.AddBand(BandType::Detail, "bndRad", LineHeightMm(font) + GlyphHeightMm(font) - 0.1);
+    ReportBand& list =
+        report.AddBand(BandType::Detail, "bndRad", LineHeightMm(font) + GlyphHeightMm(font) - 0.1);
     Memo& name = list.Add<Memo>("memNavn", 0, 0, 60, LineHeightMm(font) * 2);
     name.font = font;
     name.lines = {"Nørre", "Strandvej 12"};
@@ -160,7 +165,8 @@ TEST(LayoutCheckTest, TextsOneAboveTheOtherThatTouchAreFound) {
     Memo& next = report.AddChild(list, "bndRad2", 5).Add<Memo>("memNavn", 0, 0, 60, 4);
     next.font = font;
     next.lines = {"Ågård"};
-    EXPECT_THAT(Findings(report), ElementsAre("page 1 lines-touching memNavn memNavn: \"Strandvej 12\" / \"Ågård\""));
+    EXPECT_THAT(Findings(report),
+                ElementsAre("page 1 lines-touching memNavn memNavn: \"Strandvej 12\" / \"Ågård\""));
 }
 
 // A horizontal line under or over a text keeps a line's gap from its glyphs, as a rule under

@@ -476,9 +476,9 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
         // below it: a row whose name takes three lines keeps the gap to the next row that a row
         // of one line has.
         if (grown > Epsilon && (band.growthMovesBelow || control.Kind() != ControlKind::Memo))
-            growths.push_back(
-                {control.top + std::max(control.height, LineHeightMm(static_cast<TextControl&>(control).font)),
-                 grown});
+            growths.push_back({control.top + std::max(control.height,
+                                                      LineHeightMm(static_cast<TextControl&>(control).font)),
+                               grown});
     }
     // The room the design left below its last row stays below the rows that moved down.
     double moved = 0;
@@ -513,7 +513,7 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
                                             TextWidthMm(control.font, qtext) > width + Epsilon);
     std::vector<QString> lines =
         wraps ? WrapText(control.font, qtext, width, &broken)
-                         : std::vector<QString>{QString(shortened).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+              : std::vector<QString>{QString(shortened).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     const bool grows =
         control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;
     // The lines the control's box holds (at least the first).

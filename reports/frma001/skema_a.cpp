@@ -252,8 +252,8 @@ void TSkemaA::CreateFieldList() {
         // A figure column's head wraps 2 mm short of the head before it; the heads' box holds two
         // lines, a third pushes the rows down.
         const double inset = column.align == TextAlign::Right ? FigureHeadInset : 0;
-        Label& label = Put(head, std::string("hd") + column.name, column.left + inset, 1, column.width - inset,
-                           column.head, column.align);
+        Label& label = Put(head, std::string("hd") + column.name, column.left + inset, 1,
+                           column.width - inset, column.head, column.align);
         label.font = Head;
         label.wordWrap = true;
         label.height = 7;
@@ -594,15 +594,15 @@ void TSkemaA::CreateYields() {
     Put(overview, "hdAfgroede", 0, 7, CropWidth, "Afgrøde").font = Head;
     for (int i = 0; i < 5; ++i) {
         const std::string no = std::to_string(i + 1);
-        Put(overview, "hdAar" + no, pairLeft(i), 7, AreaWidth + YieldWidth, "År " + no, TextAlign::Center).font =
-            Head;
+        Put(overview, "hdAar" + no, pairLeft(i), 7, AreaWidth + YieldWidth, "År " + no, TextAlign::Center)
+            .font = Head;
         Put(overview, "hdHa" + no, pairLeft(i), 10.5, AreaWidth, "ha", TextAlign::Right).font = Head;
-        Put(overview, "hdHkg" + no, pairLeft(i) + AreaWidth, 10.5, YieldWidth, "hkg/ha", TextAlign::Right).font =
-            Head;
+        Put(overview, "hdHkg" + no, pairLeft(i) + AreaWidth, 10.5, YieldWidth, "hkg/ha", TextAlign::Right)
+            .font = Head;
     }
     const double expectedLeft = pairLeft(5) - Gutter + 2, expectedWidth = 190 - expectedLeft;
-    Label& expected = Put(overview, "hdForventet", expectedLeft, 7, expectedWidth, "Forventet udbytte 2002/2003",
-                          TextAlign::Right);
+    Label& expected = Put(overview, "hdForventet", expectedLeft, 7, expectedWidth,
+                          "Forventet udbytte 2002/2003", TextAlign::Right);
     expected.font = Head;
     expected.wordWrap = true; // three lines in the narrow column
     // Each edition's overview is for its own plan period.
@@ -717,7 +717,7 @@ void TSkemaA::YieldRow(ReportBand&, bool& print) {
 
 void TSkemaA::LivestockColumns(ReportBand& band, const Namer& name) {
     const std::pair<const char*, double> columns[] = {
-        {"txtHusdyrart", 0},    {"txtStaldtype", 34}, {"txtGoedningstype1", 64},
+        {"txtHusdyrart", 0},      {"txtStaldtype", 34}, {"txtGoedningstype1", 64},
         {"numTotalNPrDyr", 94},   {"numAntalDE", 110},  {"numAntalDyr", 124},
         {"numTotalNIAlt", 140.5}, {"numKorrFakt", 156}, {"numKorrNIAltHDH", 172}};
     for (const auto& [column, left] : columns)
@@ -730,10 +730,15 @@ void TSkemaA::LivestockColumns(ReportBand& band, const Namer& name) {
 void TSkemaA::LivestockHeads(ReportBand& band, const Namer& name, double top) {
     const Namer head = [&name](const std::string& column) { return "hd" + name(column); };
     LivestockColumns(band, head);
-    const std::pair<const char*, const char*> captions[] = {
-        {"txtHusdyrart", "Husdyrart"},   {"txtStaldtype", "Staldtype"},   {"txtGoedningstype1", "Gødningstype"},
-        {"numTotalNPrDyr", "Kg N/dyr"},  {"numAntalDE", "DE"},            {"numAntalDyr", "Antal dyr"},
-        {"numTotalNIAlt", "Kg N i alt"}, {"numKorrFakt", "Korr.faktor"}, {"numKorrNIAltHDH", "Korr. kg N"}};
+    const std::pair<const char*, const char*> captions[] = {{"txtHusdyrart", "Husdyrart"},
+                                                            {"txtStaldtype", "Staldtype"},
+                                                            {"txtGoedningstype1", "Gødningstype"},
+                                                            {"numTotalNPrDyr", "Kg N/dyr"},
+                                                            {"numAntalDE", "DE"},
+                                                            {"numAntalDyr", "Antal dyr"},
+                                                            {"numTotalNIAlt", "Kg N i alt"},
+                                                            {"numKorrFakt", "Korr.faktor"},
+                                                            {"numKorrNIAltHDH", "Korr. kg N"}};
     for (const auto& [column, caption] : captions) {
         Label& label = Lbl(head(column));
         label.caption = caption;
@@ -820,10 +825,11 @@ void TSkemaA::ManureColumns(ReportBand& band, const Namer& name) {
 void TSkemaA::ManureHeads(ReportBand& band, const Namer& name, double top) {
     const Namer head = [&name](const std::string& column) { return "hd" + name(column); };
     ManureColumns(band, head);
-    const std::pair<const char*, const char*> captions[] = {{"txtGoedningstype2", "Gødningstype"},
-                                                            {"numKgTotalNIAlt2", "Kg N i alt"},
-                                                            {"numMinUdnPctN", "Min. udnyttelse"},
-                                                            {"numKgNMinUdnyttes", "Kg N, der min. skal udnyttes"}};
+    const std::pair<const char*, const char*> captions[] = {
+        {"txtGoedningstype2", "Gødningstype"},
+        {"numKgTotalNIAlt2", "Kg N i alt"},
+        {"numMinUdnPctN", "Min. udnyttelse"},
+        {"numKgNMinUdnyttes", "Kg N, der min. skal udnyttes"}};
     for (const auto& [column, caption] : captions) {
         Label& label = Lbl(head(column));
         label.caption = caption;

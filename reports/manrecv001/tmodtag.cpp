@@ -258,7 +258,8 @@ void TModtag::ColumnHeads(ReportBand& band) {
         const double top = i >= 8 ? 6.5 : 2;
         // The last head ends clear of the frame's right line, which its column's figures reach.
         const double width = i + 1 == std::size(Columns) ? c.width - 1 : c.width;
-        Label& head = Text(band, std::string("lblKol") + c.name, c.left, top, width, heads[i][0], align, true);
+        Label& head =
+            Text(band, std::string("lblKol") + c.name, c.left, top, width, heads[i][0], align, true);
         head.wordWrap = i == 4;
         if (*heads[i][1] != '\0')
             Text(band, std::string("lblKol") + c.name + "2", c.left, top + 4, c.width, heads[i][1], align,

@@ -255,8 +255,8 @@ void TSkemaB1::BuildFrontPage() {
     }
     line.height = 15;
     Label& number = Text(line, "lblAftagerSENr", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right);
-    Label& type = Text(line, "lblGdnType", c[2].left + WrappedColumnGap, 0.5, c[2].width - WrappedColumnGap, "",
-                       false, TextAlign::Right);
+    Label& type = Text(line, "lblGdnType", c[2].left + WrappedColumnGap, 0.5, c[2].width - WrappedColumnGap,
+                       "", false, TextAlign::Right);
     type.wordWrap = true;
     Label* viaGrazing =
         via ? &Text(line, "lblViaGraes", c[3].left, 0.5, c[3].width, " Nej ", false, TextAlign::Right)
