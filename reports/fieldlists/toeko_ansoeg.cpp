@@ -3,6 +3,8 @@
 #include "reports/framework/sort_comparers.h"
 #include "reports/framework/value_helpers.h"
 
+#include <algorithm>
+
 namespace kv::reports {
 
 using namespace kv::report;
@@ -222,8 +224,13 @@ void TOekoAnsoeg::CreateForm() {
     ReportBand& footer = Rapport.AddSubDetailFooter(list, "Fotterband", 12);
     footer.beforePrint = [this](ReportBand&, bool&) { inList_ = false; };
     if (edition_.footer == ListFooter::TotalArea) {
-        Text(footer, "lblIAlt", 0, 2, 100, "I alt antal ha med ansøgt tilskud:", TextAlign::Left, true);
-        Label& total = Text(footer, "lblIAltAreal", 100, 2, 30, "", TextAlign::Right, true);
+        // The total stands under the area column it sums.
+        const auto area = std::find_if(columns.begin(), columns.end(),
+                                       [](const Column& c) { return c.cell == Cell::Area; });
+        Text(footer, "lblIAlt", 0, 2, area->left, "I alt antal ha med ansøgt tilskud:", TextAlign::Left,
+             true);
+        Label& total =
+            Text(footer, "lblIAltAreal", area->left + 1, 2, area->width - 2, "", TextAlign::Right, true);
         footer.beforePrint = [this, &total](ReportBand&, bool&) {
             inList_ = false;
             total.caption = FmtReal2(totalArea_);

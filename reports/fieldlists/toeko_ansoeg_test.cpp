@@ -90,6 +90,22 @@ TEST(SubsidyListTest, OrganicListLeavesOutMainFieldsAndTotalsTheRest) {
     EXPECT_EQ(Printed(run.trace, "lblOverskrift2"), "Tilsagnsperioden begynder den 1. januar 2004 [bold]");
 }
 
+// The area in all stands under the areas it sums, in column [4], not under a column further right.
+TEST(SubsidyListTestGolden, TheAreaInAllStandsUnderTheAreaColumn) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    ReportHost host(KVHOST, Library("Organic002"), KV_FIXTURES);
+    const auto pdf = host.Folder().parent_path() / "marker.pdf";
+    ASSERT_EQ(host.Run("print", pdf).exitCode, 0);
+    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    const kv::report::PdfWord* area = kv::report::TopmostWord(words, "4,50");
+    const kv::report::PdfWord* total = kv::report::TopmostWord(words, "6,75");
+    const kv::report::PdfWord* next = kv::report::TopmostWord(words, "[5]");
+    ASSERT_TRUE(area && total && next);
+    EXPECT_NEAR(total->right, area->right, 1.5); // right-aligned with the areas, points
+    EXPECT_LT(total->right, next->left);
+}
+
 TEST(SubsidyListTest, EnvironmentListPrintsNumbersAndAreaOnlyWithHeadsOnEveryPage) {
     std::string fields;
     for (int i = 1; i <= 80; ++i)

@@ -3,6 +3,7 @@
 #include "platform/file_bytes.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -132,6 +133,40 @@ std::string PdfPageText(const fs::path& pdf, int page) {
                  text))
         return {};
     return text.toStdString();
+}
+
+std::vector<PdfWord> PdfPageWords(const fs::path& pdf, int page) {
+    QByteArray xhtml;
+    const QString number = QString::number(page);
+    if (!RunTool(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-q"), QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                  QStringLiteral("UTF-8"), QStringLiteral("-f"), number, QStringLiteral("-l"), number, Q(pdf),
+                  QStringLiteral("-")},
+                 xhtml))
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(QString::fromUtf8(xhtml))) {
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.push_back({text.toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+const PdfWord* TopmostWord(const std::vector<PdfWord>& words, const std::string& text) {
+    const PdfWord* found = nullptr;
+    for (const PdfWord& word : words)
+        if (word.text == text && (found == nullptr || word.top < found->top ||
+                                  (word.top == found->top && word.left < found->left)))
+            found = &word;
+    return found;
 }
 
 } // namespace kv::report
