@@ -165,12 +165,13 @@ void TDriftTypeOgHusdyrgoedning::BuildHerd() {
         }
     };
     Rule(foot, "shpIAlt", 0);
-    Text(foot, "lblIAlt", 16, 1, 30, "I alt", TextAlign::Left, true);
+    Text(foot, "lblIAlt", 16, 1, 12, "I alt", TextAlign::Left, true);
     const char* const totalNames[] = {"lblIAltKvaeg", "lblIAltSvin", "lblIAltAndre", "lblIAltFjerkrae"};
     Label* totals[4];
     for (int g = 0; g < 4; ++g)
         totals[g] = &Text(foot, totalNames[g], groupLeft[g], 1, 18, "", TextAlign::Right, true);
-    Label& all = Text(foot, "lblIAltDE", 102, 1, 14, "", TextAlign::Right, true);
+    // The herd's sum stands beside "I alt", clear of the per-cent column a reader would take it for.
+    Label& all = Text(foot, "lblIAltDE", 28, 1, 30, "", TextAlign::Left, true);
     foot.beforePrint = [this, totals, &all](ReportBand&, bool&) {
         double sum = MissingReal;
         for (int g = 0; g < 4; ++g) {

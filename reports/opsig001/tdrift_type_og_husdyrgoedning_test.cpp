@@ -2,6 +2,8 @@
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,22 @@ TEST_F(OperationTypeTest, HerdCountsEachHoldingOnceInItsGroup) {
     EXPECT_EQ(Printed(run.trace, "lblIAltAndre"), "  [bold]");
     EXPECT_EQ(Printed(run.trace, "lblIAltDE"), "150,5 [bold]");
     EXPECT_THAT(run.trace, Not(HasSubstr("777")));
+}
+
+// The herd's livestock units in all stand beside "I alt", left of the per-cent on grass, which a
+// reader would otherwise read them as.
+TEST_F(OperationTypeTest, TheHerdsUnitsInAllStandClearOfThePerCentOnGrass) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder() / "driftstype.pdf";
+    ASSERT_EQ(host_.Run("print", pdf).exitCode, 0);
+    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    const kv::report::PdfWord* total = kv::report::TopmostWord(words, "150,5");
+    const kv::report::PdfWord* perCent = kv::report::TopmostWord(words, "græs");
+    const kv::report::PdfWord* cows = kv::report::TopmostWord(words, "Kvæg/får/geder");
+    ASSERT_TRUE(total && perCent && cows);
+    EXPECT_LT(total->right, perCent->left);
+    EXPECT_LT(total->right, cows->left);
 }
 
 TEST_F(OperationTypeTest, HarmonyFiguresComeFromTheCurrentYearsRecords) {
