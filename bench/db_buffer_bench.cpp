@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/layer_bench_support.h"
 #include "bench/sqlite_baseline.h"
+#include "datalayer/odbc/odbc_statement.h"
 
 namespace kv {
 namespace {
@@ -161,6 +163,93 @@ void Interleaved(benchmark::State& state) {
              {"load and find, TDBBuffer" + path, "load and find, sqlite3"}});
 }
 
+// One-row selects by key, as a program makes them: each by the where text "where ENH_ID = " and
+// the key, on one statement cancelled after each row, each its own read or all in one
+// transaction. Against the raw code that binds each key to one prepared statement, and the raw
+// code that prepares each text, doing the same.
+constexpr int KeyedSelects = 10000;
+
+const char* KeyedName(const char* side, bool inATransaction) {
+    static std::map<std::string, std::string> names;
+    std::string& name = names[std::string(side) + (inATransaction ? "t" : "")];
+    if (name.empty())
+        name = std::string("keyed selects") + (inATransaction ? " in a transaction" : "") + ", " + side;
+    return name.c_str();
+}
+
+void KeyedSelectsThroughLayer(benchmark::State& state, LayerSession& session, bool inATransaction) {
+    bench::BestTimer timer(KeyedName("ODBCSTMT (direct)", inATransaction));
+    if (inATransaction)
+        session.AutoCommit(false);
+    ODBCSTMT stmt(*session.db);
+    int64_t sum = 0;
+    Row row;
+    for (int i = 0; i < KeyedSelects; ++i) {
+        if (stmt.SQLSelect(M_ENHEDER, &row, "where ENH_ID = " + std::to_string(KeyOf(i))) != SQL_SUCCESS)
+            state.SkipWithError("the layer missed a key");
+        sum += row.ENH_BASISENHED_ID;
+        stmt.SQLCancel();
+    }
+    if (inATransaction)
+        session.AutoCommit(true);
+    benchmark::DoNotOptimize(sum);
+}
+
+void KeyedSelectsThroughSqlite(benchmark::State& state, bench::RawSqlite& raw, bool preparedOnce,
+                               bool inATransaction) {
+    bench::BestTimer timer(
+        KeyedName(preparedOnce ? "sqlite3 (prepared once)" : "sqlite3 (prepared each time)", inATransaction));
+    if (inATransaction)
+        raw.Exec("begin");
+    sqlite3_stmt* once = preparedOnce ? raw.Prepare("select * from M_ENHEDER where ENH_ID = ?") : nullptr;
+    int64_t sum = 0;
+    Row row;
+    for (int i = 0; i < KeyedSelects; ++i) {
+        sqlite3_stmt* stmt = once;
+        if (preparedOnce)
+            sqlite3_bind_int(stmt, 1, KeyOf(i));
+        else
+            stmt = raw.Prepare("select * from M_ENHEDER where ENH_ID = " + std::to_string(KeyOf(i)));
+        if (sqlite3_step(stmt) != SQLITE_ROW)
+            state.SkipWithError("sqlite3 missed a key");
+        std::memset(&row, 0, sizeof row);
+        bench::ReadRecord(stmt, Layout(), &row);
+        sum += row.ENH_BASISENHED_ID;
+        if (preparedOnce)
+            sqlite3_reset(stmt);
+        else
+            sqlite3_finalize(stmt);
+    }
+    sqlite3_finalize(once);
+    if (inATransaction)
+        raw.Exec("commit");
+    benchmark::DoNotOptimize(sum);
+}
+
+void KeyedSelectsInterleaved(benchmark::State& state, bool inATransaction) {
+    LayerSession session(DatabaseFile(), false);
+    bench::RawSqlite raw(DatabaseFile());
+    for (auto _ : state) {
+        bench::Interleave(
+            Rounds, [&] { KeyedSelectsThroughSqlite(state, raw, true, inATransaction); },
+            [&] { KeyedSelectsThroughLayer(state, session, inATransaction); },
+            {{KeyedName("ODBCSTMT (direct)", inATransaction), KeyedName("sqlite3 (prepared once)", inATransaction)}});
+        KeyedSelectsThroughSqlite(state, raw, false, inATransaction);
+    }
+}
+
+void PrintKeyedRatios(bool inATransaction) {
+    const std::string keyed = KeyedName("ODBCSTMT (direct)", inATransaction);
+    const double layer = bench::BestCpuTimes()[keyed];
+    const double once = bench::BestCpuTimes()[KeyedName("sqlite3 (prepared once)", inATransaction)];
+    const double each = bench::BestCpuTimes()[KeyedName("sqlite3 (prepared each time)", inATransaction)];
+    if (layer > 0 && once > 0 && each > 0)
+        std::printf("%d %s: %.1f ms   sqlite3 prepared once %.1f ms   ratio %s\n"
+                    "   sqlite3 prepared each time %.1f ms   ratio %.2f (best processor time)\n",
+                    KeyedSelects, keyed.c_str(), layer * 1000, once * 1000, bench::RatioText(keyed).c_str(),
+                    each * 1000, layer / each);
+}
+
 void PrintRatio(const std::string& what, const std::string& path) {
     const std::string buffer = what + ", TDBBuffer" + path;
     const double b = bench::BestTimes()[buffer];
@@ -169,7 +258,7 @@ void PrintRatio(const std::string& what, const std::string& path) {
     const double rc = bench::BestCpuTimes()[what + ", sqlite3"];
     const std::string rounds = bench::RatioText(buffer);
     if (bc > 0 && rc > 0 && !rounds.empty())
-        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %s, processor time\n",
+        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %s\n",
                     what.c_str(), path.c_str(), bc * 1000, rc * 1000, rounds.c_str());
     else if (bc > 0 && rc > 0)
         std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f (processor time)\n",
@@ -189,6 +278,12 @@ int main(int argc, char** argv) {
     Finds = static_cast<int>(Finds * scale);
     CreateTable();
     benchmark::RegisterBenchmark("Interleaved", Interleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("KeyedSelectsInterleaved", KeyedSelectsInterleaved, false)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("KeyedSelectsInTransactionInterleaved", KeyedSelectsInterleaved, true)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ThroughBufferSQLite3Driver", ThroughBuffer, true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
@@ -202,6 +297,8 @@ int main(int argc, char** argv) {
         PrintRatio("find", path);
         PrintRatio("load and find", path);
     }
+    PrintKeyedRatios(false);
+    PrintKeyedRatios(true);
     const Memory& m = BufferMemory();
     if (m.records > 0)
         std::printf("heap of the loaded buffer %.1f MB   records %.1f MB   ratio %.2f   records + index "

@@ -27,6 +27,7 @@
 #include "bench/sqlite_baseline.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/odbc/sqlite_backend_result.h"
 
 namespace kv {
 namespace {
@@ -43,22 +44,26 @@ const TTableLayout& Layout() {
     return *bench::Gen6Catalogue.Layout(M_MARKAFGR);
 }
 
-// The two files: the layer's and the raw API's.
-std::filesystem::path LayerFile() {
+const bench::BenchFolder& Folder() {
     static const bench::BenchFolder folder("kv_odbc_bench_");
-    static const std::filesystem::path file = [] {
-        const std::filesystem::path f = folder.File("markdb.mdb");
-        std::ofstream(f).close(); // the layer's connect string wants an existing file
-        return f;
-    }();
-    return file;
-}
-std::filesystem::path RawFile() {
-    return LayerFile().parent_path() / "raw.mdb";
+    return folder;
 }
 
-std::string LayerConnectString(bool stepped = false) {
-    std::string text = SQLiteConnectString(LayerFile());
+// The two files: the layer's and the raw API's; with NULLs, a pair of their own whose rows have
+// a fifth of their values NULL, as another program may leave them.
+std::filesystem::path LayerFile(bool nulls = false) {
+    static const std::filesystem::path files[2] = {Folder().File("markdb.mdb"), Folder().File("markdb_nulls.mdb")};
+    const std::filesystem::path& file = files[nulls ? 1 : 0];
+    if (!std::filesystem::exists(file))
+        std::ofstream(file).close(); // the layer's connect string wants an existing file
+    return file;
+}
+std::filesystem::path RawFile(bool nulls = false) {
+    return Folder().File(nulls ? "raw_nulls.mdb" : "raw.mdb");
+}
+
+std::string LayerConnectString(bool stepped = false, bool nulls = false) {
+    std::string text = SQLiteConnectString(LayerFile(nulls));
     if (stepped)
         text.replace(text.find(";StepAPI=0"), 10, ";StepAPI=1");
     return text;
@@ -114,6 +119,38 @@ void InsertRowsThroughSqlite(bench::RawSqlite& raw) {
     insert.Commit();
 }
 
+// Whether the file holds the table with every row, as an insert benchmark leaves it.
+bool HoldsTheTable(const std::filesystem::path& file) {
+    bench::RawSqlite raw(file);
+    sqlite3_stmt* count = nullptr;
+    const std::string sql = std::string("select count(*) from ") + Layout().Name;
+    if (sqlite3_prepare_v2(raw.Db(), sql.c_str(), -1, &count, nullptr) != SQLITE_OK)
+        return false;
+    const bool whole = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) == Rows;
+    sqlite3_finalize(count);
+    return whole;
+}
+
+// The table a select reads, in both of its files, made here (not timed) unless it is there; the
+// rows the raw insert writes are the layer's (bench.SqliteBaseline). With NULLs, each column is
+// NULL in a fifth of the rows, a different fifth for each column.
+void MakeTables(bool nulls) {
+    for (const std::filesystem::path& file : {LayerFile(nulls), RawFile(nulls)}) {
+        if (HoldsTheTable(file))
+            continue;
+        bench::RawSqlite raw(file);
+        InsertRowsThroughSqlite(raw);
+        if (!nulls)
+            continue;
+        raw.Exec("begin");
+        const TTableLayout& layout = Layout();
+        for (size_t i = 0; i < layout.Columns.size(); ++i)
+            raw.Exec(std::string("update ") + layout.Name + " set " + layout.Columns[i].Name + " = NULL where (rowid + " +
+                     std::to_string(i) + ") % 5 = 0");
+        raw.Exec("commit");
+    }
+}
+
 // The direct layer's insert and the raw insert by turns.
 void InsertInterleaved(benchmark::State& state) {
     LayerSession session(LayerConnectString(), false);
@@ -165,6 +202,7 @@ bool SelectRowsThroughLayer(LayerSession& session, TSelectWay way = TSelectWay::
 }
 
 void SelectThroughLayer(benchmark::State& state, bool throughDriver, bool stepped) {
+    MakeTables(false);
     LayerSession session(LayerConnectString(stepped), throughDriver);
     const std::string name =
         std::string("select, layer (") + PathName(throughDriver) + (stepped ? ", StepAPI=1" : "") + ")";
@@ -191,9 +229,12 @@ bool SelectRowsThroughSqlite(bench::RawSqlite& raw) {
 }
 
 // The raw code's way to what a select left open must do, leave no read lock behind its execute:
-// every row read into records at once (their memory kept from the last pass, as the layer keeps
-// its own), then each one copied into the caller's record as it is asked for.
+// every row read into records at once, then each one copied into the caller's record as it is
+// asked for. The records' memory is kept from the last pass up to the layer's bound, as the layer
+// keeps its own; beyond it, it goes back to the system as the layer's does.
 bool SelectWholeThroughSqlite(bench::RawSqlite& raw, std::vector<Row>& whole) {
+    if (whole.capacity() * sizeof(Row) > TSQLiteResult::SpareKept)
+        whole = std::vector<Row>();
     bench::RawLoadInto(raw, Layout(), whole);
     Row row;
     int64_t sum = 0;
@@ -208,25 +249,47 @@ bool SelectWholeThroughSqlite(bench::RawSqlite& raw, std::vector<Row>& whole) {
     return rows == Rows;
 }
 
-// The layer's way and the raw code it is held against.
+// The layer's way and the raw code it is held against, on the rows as the layer writes them or
+// with a fifth of the values NULL.
 struct TSelectPair {
     TSelectWay way;
     const char* layer;
     const char* raw;
+    bool nulls;
 };
 
 const TSelectPair SelectPairs[] = {
-    {TSelectWay::Fetched, "select, layer (direct)", "select, sqlite3"},
-    {TSelectWay::InATransaction, "select, layer (direct, in a transaction)", "select, sqlite3"},
-    {TSelectWay::SelectEach, "select, layer (direct, SQLSelectEach)", "select, sqlite3"},
-    {TSelectWay::Fetched, "select left open, layer (direct)", "select read whole first, sqlite3"},
+    {TSelectWay::Fetched, "select, layer (direct)", "select, sqlite3", false},
+    {TSelectWay::InATransaction, "select, layer (direct, in a transaction)", "select, sqlite3", false},
+    {TSelectWay::SelectEach, "select, layer (direct, SQLSelectEach)", "select, sqlite3", false},
+    {TSelectWay::Fetched, "select left open, layer (direct)", "select read whole first, sqlite3", false},
+    {TSelectWay::InATransaction, "20 % NULL: select, layer (direct, in a transaction)", "20 % NULL: select, sqlite3",
+     true},
+    {TSelectWay::Fetched, "20 % NULL: select left open, layer (direct)",
+     "20 % NULL: select read whole first, sqlite3", true},
 };
+
+// The process's resident memory now, in bytes (0 where /proc cannot tell).
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The resident memory after the last select left open, its statement freed and the raw side's
+// records given back.
+size_t& ResidentAfterSelect() {
+    static size_t bytes = 0;
+    return bytes;
+}
 
 // The direct layer's select and the raw select by turns.
 void SelectInterleaved(benchmark::State& state, const TSelectPair& pair) {
-    LayerSession session(LayerConnectString(), false);
-    bench::RawSqlite raw(RawFile());
-    const bool whole = std::string_view(pair.raw) != "select, sqlite3";
+    MakeTables(pair.nulls);
+    LayerSession session(LayerConnectString(false, pair.nulls), false);
+    bench::RawSqlite raw(RawFile(pair.nulls));
+    const bool whole = std::string_view(pair.raw).find("whole") != std::string_view::npos;
     std::vector<Row> wholeRows;
     for (auto _ : state)
         bench::Interleave(
@@ -243,6 +306,10 @@ void SelectInterleaved(benchmark::State& state, const TSelectPair& pair) {
             },
             {{pair.layer, pair.raw}});
     state.SetItemsProcessed(state.iterations() * Rounds * Rows * 2);
+    if (whole) {
+        wholeRows = std::vector<Row>();
+        ResidentAfterSelect() = ResidentBytes();
+    }
 }
 
 void PrintRatio(const std::string& layer, const std::string& raw) {
@@ -252,7 +319,7 @@ void PrintRatio(const std::string& layer, const std::string& raw) {
     const double rc = bench::BestCpuTimes()[raw];
     const std::string rounds = bench::RatioText(layer);
     if (lc > 0 && rc > 0 && !rounds.empty())
-        std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %s, processor time\n", layer.c_str(), lc * 1000,
+        std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %s\n", layer.c_str(), lc * 1000,
                     raw.c_str(), rc * 1000, rounds.c_str());
     else if (lc > 0 && rc > 0)
         std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f (processor time)\n", layer.c_str(),
@@ -275,8 +342,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("InsertInterleaved", InsertInterleaved)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    const char* selectNames[] = {"SelectInterleaved", "SelectInTransactionInterleaved",
-                                 "SelectEachInterleaved", "SelectLeftOpenInterleaved"};
+    const char* selectNames[] = {"SelectInterleaved",         "SelectInTransactionInterleaved",
+                                 "SelectEachInterleaved",     "SelectLeftOpenInterleaved",
+                                 "SelectWithNullsInTransactionInterleaved", "SelectLeftOpenWithNullsInterleaved"};
     for (size_t i = 0; i < std::size(SelectPairs); ++i)
         benchmark::RegisterBenchmark(selectNames[i], SelectInterleaved, SelectPairs[i])
             ->Iterations(1)
@@ -297,5 +365,8 @@ int main(int argc, char** argv) {
         PrintRatio(pair.layer, pair.raw);
     PrintRatio("select, layer (SQLite3 driver)", "select, sqlite3");
     PrintRatio("select, layer (SQLite3 driver, StepAPI=1)", "select, sqlite3");
+    if (ResidentAfterSelect() > 0)
+        std::printf("resident after the select left open: %.0f MB (a result's memory kept: at most %zu MB)\n",
+                    ResidentAfterSelect() / 1e6, TSQLiteResult::SpareKept >> 20);
     return 0;
 }

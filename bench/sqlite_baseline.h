@@ -4,9 +4,10 @@
 //
 // It stores the rows the layer stores (dates as "yyyy-mm-dd", time stamps in whole seconds as
 // "yyyy-mm-dd hh:mm:ss.000", texts trimmed and in UTF-8, negative zero as zero) and fills the
-// records the layer fills (zero bytes behind every text, trailing blanks cut, Windows-1252, a NULL
-// as the column's missing-value marker); bench/sqlite_baseline_test.cpp holds it to that. A NULL
-// is asked for only behind a zero or a missing text, where a typed read cannot tell it apart.
+// records the layer fills (zero bytes behind every text, the text columns' trailing blanks cut and
+// a single character kept as stored, Windows-1252, a NULL as the column's missing-value marker);
+// bench/sqlite_baseline_test.cpp holds it to that. A NULL is asked for only behind a zero or a
+// missing text, where a typed read cannot tell it apart.
 #pragma once
 
 #include <sqlite3.h>
@@ -236,8 +237,9 @@ inline void ReadRecord(sqlite3_stmt* stmt, const TTableLayout& layout, void* rec
                 converted = Utf8ToCp1252(value);
                 value = converted;
             }
-            while (!value.empty() && value.back() == ' ')
-                value.remove_suffix(1);
+            if (c.Trim == TTrimKind::Trimmed)
+                while (!value.empty() && value.back() == ' ')
+                    value.remove_suffix(1);
             std::memcpy(field, value.data(), std::min<size_t>(value.size(), c.Size - 1));
             break;
         }

@@ -134,7 +134,8 @@ TEST_F(SqliteBaselineTest, StoresTheRowsTheLayerStores) {
 }
 
 // Byte for byte, on the layer's rows and on what another program may leave: NULLs, zeros, texts
-// with blanks behind them or longer than their field, UTF-8 outside ASCII.
+// with blanks behind them or longer than their field, a blank single character, UTF-8 outside
+// ASCII.
 TEST_F(SqliteBaselineTest, FillsTheRecordsTheLayerFills) {
     WriteBoth(M_MARKAFGR, FieldCropRows());
     RawSqlite(LayerFile())
@@ -142,7 +143,8 @@ TEST_F(SqliteBaselineTest, FillsTheRecordsTheLayerFills) {
               "MAF_KONSTSTADIEDATO = NULL, MAF_REDIGERETAF = NULL where MAF_ID % 3 = 0;"
               "update M_MARKAFGR set MAF_HOSTAAR = 0, MAF_MARKUDB = 0.0, MAF_STDAFGRREF = 'Ærø kål  ' "
               "where MAF_ID % 5 = 1;"
-              "update M_MARKAFGR set MAF_EJENDOM_ID = '123456789012' where MAF_ID % 7 = 2");
+              "update M_MARKAFGR set MAF_EJENDOM_ID = '123456789012' where MAF_ID % 7 = 2;"
+              "update M_MARKAFGR set MAF_NABOBYG = ' ', MAF_OMPLOJET = NULL where MAF_ID % 4 = 3");
     std::vector<FieldCropRow> layer, raw;
     SelectBoth(M_MARKAFGR, LayerFile(), layer, raw);
     ASSERT_EQ(layer.size(), 300u);

@@ -11,6 +11,7 @@
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/core/translate.h"
+#include "framework/forms/kv_message_box.h"
 
 namespace kv {
 
@@ -85,6 +86,9 @@ TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& te
         };
         if (cancelButton == i + 1)
             button->SetCancel(true);
+        // Return answers the default button wherever the focus is in the box.
+        if (defaultButton == i + 1)
+            button->SetDefault(true);
         row.push_back(button);
     }
     help_ = new TKvButton(this);
@@ -116,13 +120,13 @@ TKvButton* TExtMessageBox::Button(int number) const {
     return number >= 1 && number <= 3 ? buttons_[number - 1] : nullptr;
 }
 
-void TExtMessageBox::showEvent(QShowEvent* event) {
-    TKvModalPopupDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
+// The form's active control, so that the focus is on the default button whenever the box gets it
+// (a "Nej" default is then what a Space or a Return answers).
+void TExtMessageBox::Activated(bool active, bool first) {
+    TKvModalPopupDialog::Activated(active, first);
+    if (first)
         if (TKvButton* button = Button(defaultButton_); button != nullptr && button->isVisible())
-            button->setFocus();
-    }
+            SetActiveControl(button);
 }
 
 int ExtMessageDlg(const std::string& caption, const std::string& text, const std::string& btn1,
@@ -131,6 +135,7 @@ int ExtMessageDlg(const std::string& caption, const std::string& text, const std
     const std::string captions[3] = {btn1, btn2, btn3};
     if (IsBatchMode())
         return BatchAnswer(caption, text, captions, defaultButton);
+    const TFocusAroundBox focus;
     TExtMessageBox box(caption, text, btn1, btn2, btn3, false, defaultButton, cancelButton, helpContext);
     box.ShowModal();
     return box.Result();
@@ -144,6 +149,7 @@ int ExtMessageBox(const std::string& caption, const std::string& text, const std
     const std::string captions[3] = {btn1, btn2, btn3};
     if (IsBatchMode())
         return BatchAnswer(caption, text, captions, defaultButton);
+    const TFocusAroundBox focus;
     TExtMessageBox box(caption, text, btn1, btn2, btn3, true, defaultButton, cancelButton, helpContext);
     box.ShowModal();
     dontShowAgain = box.DontShowAgain();

@@ -33,7 +33,7 @@ public:
     bool NoScrollBars() override { return false; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void Activated(bool active, bool first) override;
 
 private:
     TKvLabel* text_ = nullptr;
@@ -42,7 +42,6 @@ private:
     TKvCheckBox* check_ = nullptr;
     int defaultButton_ = 1;
     int result_ = 0;
-    bool activated_ = false;
 };
 
 int ExtMessageDlg(const std::string& caption, const std::string& text, const std::string& btn1,

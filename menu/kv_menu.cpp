@@ -33,6 +33,7 @@
 #include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/forms/menu_builder.h"
+#include "framework/mainform/current_records.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
 #include "framework/mainform/message_link.h"
@@ -159,6 +160,9 @@ std::string MenuDbVersionError(int version, bool multiUser) {
 
 TKvMenu::TKvMenu() {
     setObjectName("KvMenu");
+    // The framework's current user and member are the menu's: a named setup is the signed-on
+    // user's and goes back to that user's settings file.
+    SetCurrentRecords(&popupData_.User, &popupData_.Member);
     setWindowTitle(QString::fromStdString(Translate(MenuWindowCaption)));
     resize(FarmPictureWidth + 2, FarmPictureHeight + 30);
     BuildMenuBar();
@@ -206,6 +210,7 @@ TKvMenu::~TKvMenu() {
     // waited for as after Afslut in a module: the lock of each that has ended goes with them.
     if (manager_)
         manager_->CloseAllAndWait(ModuleCloseWaitMs);
+    SetCurrentRecords(nullptr, nullptr);
     ReleaseSignOnLocks();
     manager_.reset();
     builder_.reset();

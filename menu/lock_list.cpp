@@ -11,6 +11,7 @@
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
+#include "framework/setups/setup_database.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/grids/kv_table_grid.h"
 #include "menu/list_setup_menu.h"
@@ -163,6 +164,15 @@ void TTAdgangliste::DefineColumns(TKvGridColumnArray& gca) {
         app.Alignment = 0;
         app.EditType = ' ';
     }
+}
+
+TTAdgangliste::~TTAdgangliste() {
+    BeforeDestruction();
+}
+
+void TTAdgangliste::ExitForm() {
+    CloseSetupDatabase();
+    TKvModalPopupDialog::ExitForm();
 }
 
 void TTAdgangliste::btnSletClick() {

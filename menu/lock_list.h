@@ -34,6 +34,8 @@ class TTAdgangliste : public TKvModalPopupDialog {
 
 public:
     TTAdgangliste(QWidget* owner, ODBCdbCl& menuDb);
+    // Ends the form's life here, so that ExitForm runs while the list is whole.
+    ~TTAdgangliste() override;
 
     TKvTableGrid* Grid() const { return grid_; }
     TKvButton* Button(const char* name) const;
@@ -41,6 +43,8 @@ public:
     const std::vector<TLockDisplayRow>& Rows() const { return rows_; }
 
     void Activated(bool active, bool first) override;
+    // The setups of the grid go back to the user's settings file.
+    void ExitForm() override;
     void btnSletClick();
     void btnRefreshClick();
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QScrollBar>
 
 #include <QMenu>
@@ -115,8 +116,11 @@ TEST_F(LockList, EveryRowIsShownByModuleNameAndOnlyASuperUserMayDelete) {
             // "Låsningstidspunkt" shows the time of day with the date.
             bool symbolFont = false;
             TKvTableGrid& grid = *list.Grid();
+            // Every column in view, unless the list had to be made narrower to fit the screen.
+            const QRect screen = list.screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(list.frameGeometry()));
             for (const QScrollBar* bar : grid.findChildren<QScrollBar*>()) {
-                if (bar->orientation() == Qt::Horizontal) {
+                if (bar->orientation() == Qt::Horizontal && list.frameGeometry().width() < screen.width()) {
                     EXPECT_FALSE(bar->isVisible() && bar->maximum() > 0) << "every column in view";
                 }
             }

@@ -103,8 +103,13 @@ TMedlemsdetaljer::TMedlemsdetaljer(QWidget* owner, TDBBuffer& memberTable, TMEMe
             postnr_ = new TKvInteger(this);
             postnr_->setObjectName("ftPOSTNR");
             postnr_->SetKvPrecision(4);
+            // Every postcode is a normal one: no warning for a value the edit takes.
+            postnr_->SetLimitUpdate(true);
             postnr_->SetKvAbsMin(0);
             postnr_->SetKvAbsMax(9999);
+            postnr_->SetKvNormMin(0);
+            postnr_->SetKvNormMax(9999);
+            postnr_->SetLimitUpdate(false);
             postnr_->SetShowThousandSeparator(false);
             postnr_->SetHelpContext(12);
             postnr_->setGeometry(EditX, y, 48, EditHeight);

@@ -19,6 +19,7 @@
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/grids/kv_table_grid.h"
+#include "framework/setups/setup_database.h"
 #include "menu/ext_message_box.h"
 #include "menu/lock_register.h"
 #include "menu/list_setup_menu.h"
@@ -478,6 +479,8 @@ void TTMedlemliste::btnSletClick() {
 
 void TTMedlemliste::ExitForm() {
     WriteMemberSelection();
+    // The setups of the grid go back to the user's settings file.
+    CloseSetupDatabase();
     TKvModalPopupDialog::ExitForm();
 }
 

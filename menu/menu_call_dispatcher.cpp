@@ -2,6 +2,7 @@
 #include "menu/menu_call_dispatcher.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "menu/module_number.h"
 #include "framework/mainform/menu_protocol.h"
@@ -53,20 +54,23 @@ int64_t TMenuCallDispatcher::ExecuteCall(const std::string& data) {
 }
 
 // The user chosen goes back only into a module's own answer file, "<config dir><key>.RSP": a
-// caller cannot have the menu write anywhere else.
+// caller cannot have the menu write anywhere else. The folders are compared as the files are
+// found, so that "C:\KorvaneW\" and the home's KorvaneW, as a module resolves it, are one.
 bool TMenuCallDispatcher::BasisPopUp(int value, const std::string& fileName) {
     std::optional<std::filesystem::path> answer;
     if (!fileName.empty()) {
-        const std::string prefix = configDir_;
-        const bool inConfigDir = fileName.size() > prefix.size() && AnsiSameText(fileName.substr(0, prefix.size()), prefix);
-        const std::string name = inConfigDir ? fileName.substr(prefix.size()) : std::string();
+        const std::filesystem::path file = ResolvePath(fileName);
+        const std::string name = file.filename().string();
         const std::size_t dot = name.rfind('.');
         const bool knownModule = dot != std::string::npos && AnsiSameText(name.substr(dot), ".RSP") &&
-                                 ModuleNumberOfKey(name.substr(0, dot)) != -2 &&
-                                 name.find_first_of("/\\") == std::string::npos;
-        if (!knownModule)
+                                 ModuleNumberOfKey(name.substr(0, dot)) != -2;
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::weakly_canonical(file.parent_path(), error);
+        const std::filesystem::path configFolder =
+            error ? std::filesystem::path() : std::filesystem::weakly_canonical(ResolvePath(configDir_), error);
+        if (!knownModule || error || folder != configFolder)
             return false;
-        answer = ResolvePath(fileName);
+        answer = file;
     }
     const bool confirmed = popUp_ && popUp_(value) == 1;
     if (answer) {

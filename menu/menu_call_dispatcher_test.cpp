@@ -78,7 +78,12 @@ TEST_F(CallDispatcher, TheChosenUserGoesOnlyIntoAModulesOwnAnswerFile) {
         EXPECT_EQ(dispatcher_.ExecuteCall(Block(2, 1, name, 156)), 0) << name;
     EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "CONFIG.INI"));
     EXPECT_EQ(values_.size(), 1u) << "a refused file opens no dialog";
-
+    // The folder under another name, as a module that resolves "C:\\KorvaneW\\" gives it.
+    const std::filesystem::path alias = temp_.Path().parent_path() / (temp_.Path().filename().string() + "_alias");
+    std::filesystem::create_directory_symlink(temp_.Path(), alias);
+    EXPECT_EQ(dispatcher_.ExecuteCall(Block(2, 3, (alias / "evledger.RSP").string(), 156)), 1);
+    std::filesystem::remove(alias);
+    EXPECT_EQ(TIniFile(temp_.Path() / "evledger.RSP").ReadString("BRUGER", "initialer", ""), "ABC");
 }
 
 TEST(PopupData, CompleteAndCaptionFollowTheLevel) {

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   postgresql sqlite3 libsqlite3-dev
   libzip-dev

@@ -274,7 +274,13 @@ TEST_F(PropertyBufferTest, ARowWithItsGenerationsColumnsIsWrittenAndCopiedToTheN
                     EXPECT_EQ(std::memcmp(a.data() + c.Offset, b.data() + c.Offset, c.Size), 0) << c.Name;
                 }
         };
-        same(back, row, {});
+        // PostgreSQL's char(1) pads an empty single character to a blank, and a blank is kept.
+        std::vector<uint8_t> stored = row;
+        if (Postgres())
+            for (const TColumnDesc& c : layout.Columns)
+                if (c.Trim == TTrimKind::Kept && stored[c.Offset] == 0)
+                    stored[c.Offset] = ' ';
+        same(back, stored, {});
         same(backNext, back, {t.IdColumn, t.YearColumn});
         if (t.IdColumn) {
             EXPECT_EQ(intAt(backNext, t.IdColumn), 8);

@@ -62,7 +62,7 @@ void TRAMTable::Resize(int32_t bytes) {
         if (p == nullptr)
             throw std::bad_alloc();
         data_ = p;
-        if (bytes > allocBytes_)
+        if (bytes > allocBytes_ && !appending_)
             std::memset(data_ + allocBytes_, 0, static_cast<size_t>(bytes - allocBytes_));
     }
     allocBytes_ = bytes;
@@ -207,6 +207,18 @@ void TRAMTable::LoadRows(int32_t delta, const TRowFetch& fetch) {
     std::vector<uint8_t> work(static_cast<size_t>(recSize_));
     const int32_t before = count_;
     bool more = fetch(work.data());
+    // The room grown for the rows is cleared only where no row came to fill it, also when a
+    // fetch raises.
+    struct TAppending {
+        TRAMTable& table;
+        explicit TAppending(TRAMTable& t) : table(t) { table.appending_ = true; }
+        ~TAppending() {
+            table.appending_ = false;
+            const int64_t filled = static_cast<int64_t>(table.count_) * table.recSize_;
+            if (table.allocBytes_ > filled)
+                std::memset(table.data_ + filled, 0, static_cast<size_t>(table.allocBytes_ - filled));
+        }
+    } appending(*this);
     if (more)
         Reserve(static_cast<int32_t>(target));
     while (more) {

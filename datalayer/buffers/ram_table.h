@@ -119,6 +119,8 @@ private:
     uint8_t* data_ = nullptr;
     int32_t cursor_ = 0;
     TRAMTableReg* registry_ = nullptr;
+    // While a load appends rows: the room it grows is written over at once, so not cleared first.
+    bool appending_ = false;
 };
 
 } // namespace kv

@@ -379,8 +379,13 @@ TEST(RAMTable, AFailingFetchKeepsTheRowsLoadedSoFar) {
         std::memcpy(rec, &r, sizeof r);
         return true;
     };
+    {
+        // Memory handed out again holds what it held: the load's room for ten rows is this block.
+        const std::vector<char> used(10 * RS, '\xFF');
+    }
     EXPECT_THROW(t.LoadRows(10, fetch), EInOutError);
     EXPECT_EQ(Ids(t), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(TailIsZero(t)) << "the room no row came to";
 }
 
 // A plain in-memory table filled from a select: appended to what it holds, trimmed to an exact fit.

@@ -31,6 +31,19 @@ bool ParseNumberText(std::string_view text, double& value) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
 }
 
+bool ParseRoundedRealText(std::string_view text, double& value) {
+    if (ParseNumberText(text, value))
+        return true;
+    // The largest doubles' 15 digits, 1.79769313486232e+308, lie just above every double.
+    long double wide = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), wide);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
+        std::fabs(wide) > 1.79769313486232e+308L)
+        return false;
+    value = std::copysign(std::numeric_limits<double>::max(), static_cast<double>(wide));
+    return true;
+}
+
 bool ParseWholeNumberText(std::string_view text, std::int64_t& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
@@ -100,7 +113,7 @@ TValueFault ReadValueText(std::string_view text, int16_t cType, void* buffer) {
     }
     case SQL_C_DOUBLE: {
         double value = 0;
-        if (!ParseNumberText(text, value))
+        if (!ParseRoundedRealText(text, value))
             return NoValueFault(cType);
         Write(buffer, value);
         return TValueFault::None;

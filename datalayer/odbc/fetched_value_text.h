@@ -17,6 +17,9 @@ enum class TValueFault : uint8_t { None, NotWholeNumber, NumberTooLarge, NotNumb
 bool ParseWholeNumberText(std::string_view text, std::int64_t& value);
 // A finite real written out.
 bool ParseNumberText(std::string_view text, double& value);
+// The same as the SQLite3 driver hands a real over, rounded to 15 digits: what was the largest
+// double (or close to it) comes as a text above it, and is read as the largest double again.
+bool ParseRoundedRealText(std::string_view text, double& value);
 
 // text read as cType (SQL_C_LONG, SQL_C_SHORT and their signed forms, SQL_C_DOUBLE, SQL_C_DATE,
 // SQL_C_TIMESTAMP and their ODBC 3 forms) into buffer, which is left alone on a fault.

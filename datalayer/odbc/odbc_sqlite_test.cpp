@@ -19,6 +19,7 @@
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_transaction.h"
 #include "platform/code_page.h"
+#include "platform/file_date_text_test_support.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 
@@ -271,6 +272,86 @@ TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
     EXPECT_NE(both.Execute("SELECT d, i FROM t WHERE k = 7"), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes[0].find("Kolonne 1 (d) holder ingen dato: '2004-02-30'"), std::string::npos) << boxes[0];
+}
+
+// Another program's dates held as text: a date and a time-stamp column read a text only in one
+// of the files' forms, as a field does, read whole or stepped, by a free select or a table's
+// record; any other text is refused naming column and text, never read as some other day.
+TEST_F(SQLiteFile, ADateOrTimeStampColumnReadsOnlyTheFilesForms) {
+    {
+        SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
+        setup.Exec("CREATE TABLE t (k integer, d date, s timestamp)");
+        SqliteStatement insert(setup, "INSERT INTO t VALUES (?, ?, ?)");
+        int key = 0;
+        for (const test::TFileDateCase& c : test::FileDateCases) {
+            insert.BindInt64(1, key++);
+            insert.BindText(2, c.text);
+            insert.BindText(3, c.text);
+            insert.Step();
+            insert.Reset();
+        }
+    }
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    {
+        ODBCSTMT create(db);
+        ASSERT_EQ(create.SQLCreateTable(M_BIMAAL), 0);
+        ASSERT_EQ(create.SQLExecDirect("INSERT INTO M_BIMAAL (BIM_PCPAFGR, BIM_NORMTID, BIM_OPTID) "
+                                       "SELECT k, d, s FROM t"),
+                  0);
+    }
+    SetRaiseODBCErrors(false, layer);
+    for (const bool inATransaction : {false, true}) {
+        ASSERT_EQ(layer.ODBC().SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT,
+                                                   inATransaction ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON),
+                  0);
+        int key = 0;
+        for (const test::TFileDateCase& c : test::FileDateCases) {
+            SCOPED_TRACE(std::string("'") + c.text + "'" + (inATransaction ? ", in a transaction" : ""));
+            const std::string where = " WHERE k = " + std::to_string(key);
+            const TFileDateTime& v = c.value;
+            const TDateRec date{int16_t(v.year), uint16_t(v.month), uint16_t(v.day)};
+            const TTimeStampRec stamp{int16_t(v.year),   uint16_t(v.month),  uint16_t(v.day),
+                                      uint16_t(v.hour),  uint16_t(v.minute), uint16_t(v.second),
+                                      uint32_t(v.millisecond) * 1000000u};
+            for (const char* column : {"d", "s"}) {
+                boxes.clear();
+                TDateRec d{};
+                TTimeStampRec ts{};
+                TDynSQL q("q", db);
+                if (*column == 'd')
+                    q.AddColumn("d", &d, 'D');
+                else
+                    q.AddColumn("s", &ts, 'S');
+                const RETCODE rc = q.Execute(std::string("SELECT ") + column + " FROM t" + where);
+                if (c.date) {
+                    EXPECT_EQ(rc, 0) << column << ": " << (boxes.empty() ? "" : boxes[0]);
+                    if (*column == 'd')
+                        EXPECT_EQ(d, date);
+                    else
+                        EXPECT_EQ(ts, stamp);
+                } else {
+                    EXPECT_NE(rc, 0) << column;
+                    const std::string refusal = std::string("Kolonne 1 (") + column + ") holder " +
+                                                (*column == 'd' ? "ingen dato" : "intet tidspunkt") + ": '" +
+                                                c.text + "'";
+                    ASSERT_FALSE(boxes.empty()) << column;
+                    EXPECT_NE(boxes[0].find(refusal), std::string::npos) << boxes[0];
+                }
+            }
+            boxes.clear();
+            TRec_M_BIMAAL rec{};
+            ODBCSTMT stmt(db);
+            const RETCODE rc = stmt.SQLSelect(M_BIMAAL, &rec, "WHERE BIM_PCPAFGR = " + std::to_string(key));
+            EXPECT_EQ(rc == 0, c.date) << "the record: " << (boxes.empty() ? "" : boxes[0]);
+            if (c.date) {
+                EXPECT_EQ(rec.BIM_NORMTID, date);
+                EXPECT_EQ(rec.BIM_OPTID, stamp);
+            }
+            ++key;
+        }
+    }
+    ASSERT_EQ(layer.ODBC().SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON), 0);
 }
 
 // A column bound again between two fetches of one result takes the next row as its new binding
@@ -735,6 +816,90 @@ TEST_F(SQLiteFile, AStatementRunsMoreTextsThanItKeepsPrepared) {
     count.AddColumn("n", &left, 'I');
     ASSERT_EQ(count.Execute("SELECT COUNT(*) FROM t"), 0);
     EXPECT_EQ(left, 1);
+}
+
+// A select's statement kept prepared for the next select by its text, with other values: each
+// reads what a fresh statement would, whatever changed between the two (the values, the rows, the
+// table's columns), and two selects of one text open at once each read their own rows.
+TEST_F(SQLiteFile, ASelectOnAStatementKeptPreparedReadsWhatAFreshOneReads) {
+    {
+        SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
+        setup.Exec("CREATE TABLE t (k integer, v varchar(10)); INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    }
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    auto read = [&db](const std::string& where) {
+        char v[11] = "?";
+        TDynSQL q("q", db);
+        q.AddColumn("v", v, 'C', 10);
+        std::string rows;
+        for (q.Execute("SELECT v FROM t " + where); q.Succeeded(); q.Fetch())
+            rows += v;
+        return rows;
+    };
+    EXPECT_EQ(read("WHERE k = 1"), "a");
+    EXPECT_EQ(read("WHERE k = 2"), "b");
+    EXPECT_EQ(read("WHERE v = 'c'"), "c");
+    EXPECT_EQ(read("WHERE v = 'a''b'"), "");
+    EXPECT_EQ(read("WHERE k = 4"), "");
+    {
+        SqliteDatabase other(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("INSERT INTO t VALUES (4, 'd')");
+    }
+    EXPECT_EQ(read("WHERE k = 4"), "d") << "a row written since by another program";
+    {
+        SqliteDatabase other(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("DROP TABLE t; CREATE TABLE t (w varchar(10), v varchar(10), k integer);"
+                   "INSERT INTO t VALUES ('x', 'e', 1)");
+    }
+    EXPECT_EQ(read("WHERE k = 1"), "e") << "the table made anew, its column v now second";
+
+    char first[11] = "", second[11] = "";
+    TDynSQL one("one", db), two("two", db);
+    one.AddColumn("k", first, 'C', 10);
+    two.AddColumn("k", second, 'C', 10);
+    {
+        SqliteDatabase other(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("INSERT INTO t VALUES ('y', 'f', 2), ('z', 'g', 3)");
+    }
+    ASSERT_EQ(one.Execute("SELECT w FROM t WHERE k >= 1 ORDER BY k"), 0);
+    ASSERT_EQ(two.Execute("SELECT w FROM t WHERE k >= 2 ORDER BY k"), 0);
+    EXPECT_STREQ(first, "x");
+    EXPECT_STREQ(second, "y");
+    one.Fetch();
+    two.Fetch();
+    EXPECT_STREQ(first, "y");
+    EXPECT_STREQ(second, "z");
+}
+
+// A record's select whose table changed its columns since the same text ran is refused, as
+// a fresh statement's would be: the columns are described anew.
+TEST_F(SQLiteFile, ARecordsSelectKeptPreparedSeesTheTablesColumnsAsTheyNowStand) {
+    if (SQLiteDriver())
+        GTEST_SKIP() << "the SQLite3 driver describes a column added by another connection only once it has "
+                        "stepped; the columns in place are read as before";
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    {
+        ODBCSTMT create(db);
+        ASSERT_EQ(create.SQLCreateTable(M_SORTSGRUPPER), 0);
+        ASSERT_EQ(create.SQLExecDirect("INSERT INTO M_SORTSGRUPPER (SOG_NORMNR, SOG_NAVN) VALUES (7, 'Byg')"), 0);
+    }
+    TRec_M_SORTSGRUPPER rec{};
+    {
+        ODBCSTMT stmt(db);
+        ASSERT_EQ(stmt.SQLSelect(M_SORTSGRUPPER, &rec, "WHERE SOG_NORMNR = 7"), 0);
+        EXPECT_STREQ(rec.SOG_NAVN, "Byg");
+    }
+    {
+        SqliteDatabase other(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("ALTER TABLE M_SORTSGRUPPER ADD COLUMN SOG_EKSTRA integer");
+    }
+    SetRaiseODBCErrors(false, layer);
+    ODBCSTMT stmt(db);
+    EXPECT_EQ(stmt.SQLSelect(M_SORTSGRUPPER, &rec, "WHERE SOG_NORMNR = 7"), ODBCError);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("SOG_EKSTRA"), std::string::npos) << boxes.back();
 }
 
 } // namespace

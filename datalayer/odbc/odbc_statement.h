@@ -122,7 +122,9 @@ public:
 
     // Prepares a text that holds one statement, checked; a text with a statement after its first
     // is refused before any call. A text found to hold one is not scanned again.
-    RETCODE PrepareText(const std::string& sql);
+    // selectOpening: the length of the layer's own select opening before a where text (SelectText),
+    // which the guard then need not read.
+    RETCODE PrepareText(const std::string& sql, size_t selectOpening = 0);
 
     // A line of EvLedger's statement trace (kept while the layer's StatementTrace is on).
     void Trace(const std::string& line);
@@ -164,6 +166,8 @@ private:
     ODBCdbCl& db_;
     ODBCTableNo currentTableNo_ = M_STDBEHANDLING;
     void* currentRecord_ = nullptr;
+    // Of the current table, looked up once a select rather than once a row.
+    int32_t currentRecordSize_ = 0;
     TRecordBinding binding_;
     std::string whereText_;
     SQLLEN rowsChanged_ = -1;

@@ -85,8 +85,11 @@ RETCODE ODBCSTMT::RefuseSecondStatement() {
     return Refuse("¤0 SQL-teksten rummer mere end én sætning og sendes ikke", std::string());
 }
 
-RETCODE ODBCSTMT::PrepareText(const std::string& sql) {
-    if (sql != oneStatementText_) {
+RETCODE ODBCSTMT::PrepareText(const std::string& sql, size_t selectOpening) {
+    if (selectOpening > 0) {
+        if (!WhereHoldsOneStatement(std::string_view(sql).substr(selectOpening), SqlLexisOf(db_.DBMSName())))
+            return RefuseSecondStatement();
+    } else if (sql != oneStatementText_) {
         if (!HoldsOneStatement(sql, SqlLexisOf(db_.DBMSName())))
             return RefuseSecondStatement();
         oneStatementText_ = sql;
@@ -132,11 +135,12 @@ RETCODE ODBCSTMT::SQLDropTable(ODBCTableNo tableNo) {
 
 namespace {
 
+// Names are ASCII: folded without the C locale, which may fold other bytes too.
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a == b || (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&upper](char x, char y) {
+                          return upper(x) == upper(y);
+                      }));
 }
 
 // Whether a result column of this SQL type can fill the column: the families of each column
@@ -243,16 +247,17 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
+    currentRecordSize_ = Layer().Catalogue.RecordSize(tableNo);
     deliveryReported_ = false;
     ReleaseBinding();
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     const TTableLayout* source = Layer().Catalogue.Layout(sourceTableNo);
     if (layout == nullptr || source == nullptr) {
         RefuseTable(layout == nullptr ? tableNo : sourceTableNo);
-    } else if (ODBCSucceeded(PrepareText(SelectText(*source) + where))) {
+    } else if (const std::string opening = SelectText(*source); ODBCSucceeded(PrepareText(opening + where, opening.size()))) {
         lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
         if (CheckError() && ODBCSucceeded(CheckResultLayout(*source, rec))) {
-            binding_.ForColumns(*layout, rec, db_.FetchesValuesAsText());
+            binding_.ForColumns(*layout, rec, db_.FetchesValuesAsText(), db_.SQLiteDirect());
             lastReturnCode_ = binding_.BindColumns(hstmt_, Layer());
             if (Succeeded())
                 FetchRow();
@@ -274,7 +279,7 @@ RETCODE ODBCSTMT::SQLFetch() {
 
 RETCODE ODBCSTMT::FetchRow() {
     if (currentRecord_ != nullptr)
-        std::memset(currentRecord_, 0, static_cast<size_t>(Layer().Catalogue.RecordSize(currentTableNo_)));
+        std::memset(currentRecord_, 0, static_cast<size_t>(currentRecordSize_));
     lastReturnCode_ = Layer().ODBC().SQLFetch(hstmt_);
     // Only a select of this statement bound the current record; nothing else has a row for it.
     const bool bound = binding_.HasColumns() && binding_.Record() == currentRecord_;
@@ -306,6 +311,7 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
+    currentRecordSize_ = Layer().Catalogue.RecordSize(tableNo);
     Layer().TableWrites.Count(tableNo);
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     // The same record inserted again into the same table on the direct SQLite backend keeps its

@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <langinfo.h>
 #include <locale.h>
 #include <span>
+#include <stdexcept>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -25,6 +28,7 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
+#include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/single_statement_test_support.h"
 #include "datalayer/odbc/sql_literal.h"
@@ -239,6 +243,11 @@ TEST_F(TableOperations, WideRecordsOfEveryColumnTypeRoundTrip) {
             else
                 Fill(table, rec, seed);
             Insert(table, rec);
+            // PostgreSQL's char(1) pads an empty single character to a blank, and a blank is kept.
+            if (Postgres())
+                for (const TColumnDesc& c : Layout(table).Columns)
+                    if (c.Trim == TTrimKind::Kept && rec[c.Offset] == 0)
+                        rec[c.Offset] = ' ';
             written.push_back(rec);
         }
         const std::vector<Record> read =
@@ -574,27 +583,60 @@ TEST_F(TableOperations, ATextThatFillsItsWholeFieldIsNeverWritten) {
     EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_AREAL = 99"), 0);
 }
 
-// A single character kept as stored, written empty or blank, reads back empty on every DBMS
-// (PostgreSQL's char(1) pads an empty one to a blank, SQLite keeps it empty).
-TEST_F(TableOperations, AnEmptyOrBlankSingleCharacterReadsEmptyOnEveryDbms) {
-    const ODBCTableNo table = M_SORTER;
+// A blank in a single-character column stays a blank on every DBMS, read whole or stepped
+// (SPL_ANVENDT); a one-character text column (SPL_NIVEAU) and longer texts lose their trailing
+// blanks. An empty single character reads back empty, but on PostgreSQL, whose char(1) pads it,
+// as a blank.
+TEST_F(TableOperations, ABlankInASingleCharacterColumnStaysABlank) {
+    const ODBCTableNo table = M_STDPLAN;
     Create(table);
-    const TColumnDesc* single = nullptr;
-    for (const TColumnDesc& c : Layout(table).Columns)
-        if (single == nullptr && c.Type == TColumnType::Char && c.Trim == TTrimKind::Kept)
-            single = &c;
-    ASSERT_NE(single, nullptr);
-    for (const char* value : {"", " ", "J"}) {
-        SCOPED_TRACE(std::string("'") + value + "'");
-        Exec("delete from " + std::string(Layout(table).Name));
-        Record rec = NewRecord(table);
-        Fill(table, rec, 1);
-        std::memset(rec.data() + single->Offset, 0, single->Size);
-        std::memcpy(rec.data() + single->Offset, value, std::strlen(value));
-        Insert(table, rec);
-        const std::vector<Record> rows = SelectAll(table);
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(std::string(rows[0].data() + single->Offset), std::string(value) == "J" ? "J" : "");
+    const TTableLayout& layout = Layout(table);
+    auto column = [&layout](std::string_view name) -> const TColumnDesc& {
+        for (const TColumnDesc& c : layout.Columns)
+            if (name == c.Name)
+                return c;
+        throw std::logic_error(std::string(name));
+    };
+    const TColumnDesc& single = column("SPL_ANVENDT");
+    const TColumnDesc& oneCharacterText = column("SPL_NIVEAU");
+    ASSERT_EQ(single.Trim, TTrimKind::Kept);
+    ASSERT_EQ(oneCharacterText.Trim, TTrimKind::Trimmed);
+    const TColumnDesc* longer = nullptr;
+    for (const TColumnDesc& c : layout.Columns)
+        if (longer == nullptr && c.Type == TColumnType::Char && c.Width >= 3)
+            longer = &c;
+    ASSERT_NE(longer, nullptr);
+    const struct {
+        const char* written;
+        const char* single;
+        const char* oneCharacterText;
+        const char* longer;
+    } cases[] = {
+        {" ", " ", "", ""},
+        {"J", "J", "J", "J"},
+        {"", Postgres() ? " " : "", "", ""},
+    };
+    for (const bool inATransaction : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string("'") + c.written + "'" + (inATransaction ? ", in a transaction" : ""));
+            Exec("delete from M_STDPLAN");
+            Record rec = NewRecord(table);
+            Fill(table, rec, 1);
+            std::memset(rec.data() + single.Offset, 0, single.Size);
+            std::memcpy(rec.data() + single.Offset, c.written, std::strlen(c.written));
+            Insert(table, rec);
+            // The write trims the text columns itself: stored with their blanks by another program.
+            Exec(std::string("update M_STDPLAN set SPL_NIVEAU = '") + c.written + "', " + longer->Name + " = '" +
+                 c.written + "  '");
+            std::optional<TODBCTransaction> transaction;
+            if (inATransaction)
+                transaction.emplace(*db);
+            const std::vector<Record> rows = SelectAll(table);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(std::string(rows[0].data() + single.Offset), c.single);
+            EXPECT_EQ(std::string(rows[0].data() + oneCharacterText.Offset), c.oneCharacterText);
+            EXPECT_EQ(std::string(rows[0].data() + longer->Offset), c.longer);
+        }
     }
 }
 
@@ -675,6 +717,85 @@ TEST_F(TableOperations, AnInfinityIsRefusedOnEveryDbmsNamingColumnAndValue) {
     }
 }
 
+// The largest, the smallest normal and the smallest reals, and their negatives, read back on
+// every path and find their rows as keys. The SQLite3 driver hands reals over with 15 digits,
+// and the largest double's 15 digits lie above it: that is read as the largest double.
+TEST_F(TableOperations, TheLargestAndTheSmallestRealsComeBackOnEveryPath) {
+    using limits = std::numeric_limits<double>;
+    const double values[] = {limits::max(), -limits::max(), limits::min(), -limits::min(),
+                             limits::min() - limits::denorm_min(), limits::denorm_min(), -limits::denorm_min()};
+    Create(AAD_MARKKRON);
+    SetRaiseODBCErrors(false, layer);
+    const TTableLayout& layout = Layout(AAD_MARKKRON);
+    auto field = [&layout](Record& rec, std::string_view name) {
+        for (const TColumnDesc& c : layout.Columns)
+            if (name == c.Name)
+                return rec.data() + c.Offset;
+        ADD_FAILURE() << name;
+        return rec.data();
+    };
+    for (int32_t id = 0; id < static_cast<int32_t>(std::size(values)); ++id) {
+        const double value = values[id];
+        SCOPED_TRACE(std::to_string(id) + ": " + SQLRealLiteral(value));
+        Record rec = NewRecord(AAD_MARKKRON);
+        Put(field(rec, "DAMKR_MRKID"), id);
+        Put(field(rec, "DAMKR_TIDL_MARKNR"), value);
+        Put(field(rec, "DAMKR_DEL_AREAL"), value);
+        field(rec, "DAMKR_FORFRUGT")[0] = 'J';
+        Insert(AAD_MARKKRON, rec);
+        const double expected = SQLiteDriver() ? RoundToSignificantDigits(value, 15) : value;
+        ASSERT_TRUE(std::isfinite(expected));
+        const std::string where = "where DAMKR_MRKID = " + std::to_string(id);
+        auto sameReals = [&](Record& read, const char* path) {
+            for (const char* name : {"DAMKR_TIDL_MARKNR", "DAMKR_DEL_AREAL"})
+                EXPECT_EQ(std::memcmp(field(read, name), &expected, sizeof expected), 0)
+                    << path << ": " << name << " read as " << Get<double>(field(read, name));
+        };
+        EXPECT_EQ(Rows(AAD_MARKKRON, where + " and DAMKR_DEL_AREAL = " + SQLRealLiteral(expected)), 1)
+            << "stored as it reads";
+        const std::vector<Record> rows = SelectAll(AAD_MARKKRON, where);
+        ASSERT_EQ(rows.size(), 1u);
+        Record read = rows[0];
+        sameReals(read, "select");
+        {
+            TODBCTransaction transaction(*db);
+            Record stepped = NewRecord(AAD_MARKKRON);
+            ODBCSTMT stmt(*db);
+            EXPECT_EQ(stmt.SQLSelect(AAD_MARKKRON, stepped.data(), where), 0);
+            sameReals(stepped, "select in a transaction");
+        }
+        {
+            Record each = NewRecord(AAD_MARKKRON);
+            ODBCSTMT stmt(*db);
+            int seen = 0;
+            EXPECT_EQ(stmt.SQLSelectEach(AAD_MARKKRON, each.data(), where,
+                                         [&] {
+                                             sameReals(each, "select each");
+                                             return ++seen > 0;
+                                         }),
+                      ODBCNoDataFound);
+            EXPECT_EQ(seen, 1);
+        }
+        double free = 0;
+        TDynSQL query("reals", *db);
+        query.AddColumn("r", &free, 'r');
+        EXPECT_EQ(query.Execute("select DAMKR_TIDL_MARKNR from AAD_MARKKRON " + where), 0);
+        EXPECT_EQ(std::memcmp(&free, &expected, sizeof free), 0) << "free select: read as " << free;
+        // The record read back names its row by the real key.
+        ODBCSTMT stmt(*db);
+        field(read, "DAMKR_FORFRUGT")[0] = 'N';
+        EXPECT_EQ(stmt.SQLUpdate(AAD_MARKKRON, read.data()), 0);
+        EXPECT_EQ(stmt.RowsChanged(), 1);
+        EXPECT_EQ(Rows(AAD_MARKKRON, where + " and DAMKR_FORFRUGT = 'N'"), 1);
+        stmt.SQLCancel();
+        EXPECT_EQ(stmt.SQLDelete(AAD_MARKKRON, read.data()), 0);
+        EXPECT_EQ(stmt.RowsChanged(), 1);
+        EXPECT_TRUE(boxes.empty()) << FirstBox();
+        boxes.clear();
+    }
+    EXPECT_EQ(Rows(AAD_MARKKRON), 0);
+}
+
 // A where text from outside with a statement after its first: refused before it reaches any
 // DBMS (PostgreSQL would run both), and the rows stay.
 TEST_F(TableOperations, ATextWithASecondStatementIsSentToNoDbms) {
@@ -700,10 +821,12 @@ TEST_F(TableOperations, ATextWithASecondStatementIsSentToNoDbms) {
     EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), " where 1 = 1;"), 0) << "a closing ';' alone is one statement";
 }
 
-// The guard's texts on the DBMS itself, sent directly and as a free select: what the guard lets
-// through runs as one statement (the row of t stays), what it refuses is sent to no DBMS.
+// The guard's texts on the DBMS itself, on every path a text takes: what the guard lets through
+// runs as one statement (the row of t stays), what it refuses is sent to no DBMS. The select
+// paths take the cases that read t as where texts of a table of their own.
 TEST_F(TableOperations, TheGuardsTextsRunAsOneStatementOrNotAtAll) {
     Exec("CREATE TABLE t (a integer)");
+    Create(M_STDAFGR);
     SetRaiseODBCErrors(false, layer);
     const std::string refusal = "ODBC RETCODE: SQL_ERROR\r\nSQL-teksten rummer mere end én sætning og sendes ikke";
     auto rowsOfT = [this] {
@@ -713,21 +836,44 @@ TEST_F(TableOperations, TheGuardsTextsRunAsOneStatementOrNotAtAll) {
         query.Execute("select count(*) from t");
         return n;
     };
+    Record rec = NewRecord(M_STDAFGR);
+    const struct {
+        const char* name;
+        bool whereText;
+        std::function<void(ODBCSTMT&, const std::string&)> send;
+    } paths[] = {
+        {"SQLExecDirect", false, [](ODBCSTMT& stmt, const std::string& sql) { stmt.SQLExecDirect(sql); }},
+        {"SQLExecDirectPChar", false,
+         [](ODBCSTMT& stmt, const std::string& sql) { stmt.SQLExecDirectPChar(sql.c_str()); }},
+        {"free select", false, [this](ODBCSTMT&, const std::string& sql) { TDynSQL(" guard", *db).Execute(sql); }},
+        {"SQLSelect", true,
+         [&rec](ODBCSTMT& stmt, const std::string& where) { stmt.SQLSelect(M_STDAFGR, rec.data(), where); }},
+        {"SQLSelectAs", true,
+         [&rec](ODBCSTMT& stmt, const std::string& where) {
+             stmt.SQLSelectAs(M_STDAFGR, M_STDAFGR, rec.data(), where);
+         }},
+        {"SQLSelectEach", true,
+         [&rec](ODBCSTMT& stmt, const std::string& where) {
+             stmt.SQLSelectEach(M_STDAFGR, rec.data(), where, [] { return true; });
+         }},
+    };
+    const std::string_view readsT = "SELECT * FROM t ";
     for (const test::TStatementCase& c : test::StatementCases) {
         const bool one = Postgres() ? c.postgres : c.sqlite;
-        Exec("DELETE FROM t");
-        Exec("INSERT INTO t VALUES (1)");
-        boxes.clear();
-        {
-            ODBCSTMT stmt(*db);
-            stmt.SQLExecDirect(std::string(c.sql));
+        for (const auto& path : paths) {
+            if (path.whereText && !c.sql.starts_with(readsT))
+                continue;
+            const std::string text(path.whereText ? c.sql.substr(readsT.size()) : c.sql);
+            Exec("DELETE FROM t");
+            Exec("INSERT INTO t VALUES (1)");
+            boxes.clear();
+            {
+                ODBCSTMT stmt(*db);
+                path.send(stmt, text);
+            }
+            EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << path.name << ": " << text;
+            EXPECT_EQ(rowsOfT(), 1) << path.name << ": " << text;
         }
-        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << c.sql;
-        EXPECT_EQ(rowsOfT(), 1) << c.sql;
-        boxes.clear();
-        TDynSQL(" guard", *db).Execute(std::string(c.sql));
-        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << "free select: " << c.sql;
-        EXPECT_EQ(rowsOfT(), 1) << "free select: " << c.sql;
     }
 }
 

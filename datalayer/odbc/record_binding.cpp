@@ -52,18 +52,22 @@ std::string_view StagedText(const char* staged, SQLLEN indicator, size_t capacit
 
 } // namespace
 
-void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void* rec, bool valuesAsText) {
+void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void* rec, bool valuesAsText,
+                          bool realsInPlace) {
     direction_ = direction;
     layout_ = &layout;
     rec_ = static_cast<char*>(rec);
     valuesAsText_ = valuesAsText && direction == Direction::Columns;
+    realsInPlace_ = realsInPlace && direction == Direction::Columns && !valuesAsText_;
     // The buffers of the same layout bound the same way serve again: every value is staged or
     // fetched into them anew, so a row after row insert or a reselect allocates nothing.
-    if (shapeLayout_ == &layout && shapeDirection_ == direction && shapeValuesAsText_ == valuesAsText_)
+    if (shapeLayout_ == &layout && shapeDirection_ == direction && shapeValuesAsText_ == valuesAsText_ &&
+        shapeRealsInPlace_ == realsInPlace_)
         return;
     shapeLayout_ = &layout;
     shapeDirection_ = direction;
     shapeValuesAsText_ = valuesAsText_;
+    shapeRealsInPlace_ = realsInPlace_;
     slot_.assign(layout.Columns.size(), NoSlot);
     indicators_.assign(layout.Columns.size(), 0);
     size_t textSize = 0;
@@ -77,7 +81,7 @@ void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void*
         } else if (valuesAsText_) {
             slot_[i] = static_cast<int32_t>(textSize);
             textSize += ValueTextCapacity;
-        } else if (c.Type == TColumnType::Double) {
+        } else if (c.Type == TColumnType::Double && !realsInPlace_) {
             slot_[i] = static_cast<int32_t>(reals++);
         } else if (c.Type == TColumnType::Timestamp && direction == Direction::Params) {
             slot_[i] = static_cast<int32_t>(stamps++);
@@ -190,8 +194,8 @@ RETCODE TRecordBinding::BindParams(HSTMT hstmt, const TODBCLayer& layer) {
     return rc;
 }
 
-void TRecordBinding::ForColumns(const TTableLayout& layout, void* rec, bool valuesAsText) {
-    Take(Direction::Columns, layout, rec, valuesAsText);
+void TRecordBinding::ForColumns(const TTableLayout& layout, void* rec, bool valuesAsText, bool realsInPlace) {
+    Take(Direction::Columns, layout, rec, valuesAsText, realsInPlace);
 }
 
 RETCODE TRecordBinding::BindColumns(HSTMT hstmt, const TODBCLayer& layer) {
@@ -229,10 +233,10 @@ TDeliveryFault TRecordBinding::DeliverRow() {
         // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
         // zero bytes behind the text as on every other DBMS, not blanks.
         const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity);
-        // A single character kept as stored loses a lone blank too: PostgreSQL's char(1) gives
-        // an empty one back as a blank, and every DBMS must read the same.
+        // A single character is kept as stored, a blank too (PostgreSQL's char(1) gives an empty
+        // one back as a blank, which it cannot tell from one).
         const TTextDelivery what = DeliverText(StagedText(staged, indicator, capacity), driverCut, c.Size - 1,
-                                               field, c.Trim != TTrimKind::NotText);
+                                               field, c.Trim == TTrimKind::Trimmed);
         // The text came without trailing blanks; only a cut can leave some behind it.
         if (what.Cut && c.Trim == TTrimKind::Trimmed)
             TrimCharField(field, static_cast<int32_t>(c.Size));

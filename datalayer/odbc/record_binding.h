@@ -53,8 +53,10 @@ public:
     RETCODE BindParams(HSTMT hstmt, const TODBCLayer& layer);
 
     // Takes rec's columns as result columns: makes the buffers; nothing is bound yet. With
-    // valuesAsText every number and date is fetched as text and read by the layer, checked.
-    void ForColumns(const TTableLayout& layout, void* rec, bool valuesAsText = false);
+    // valuesAsText every number and date is fetched as text and read by the layer, checked. With
+    // realsInPlace the reals are fetched straight into their fields, which lie at 4 bytes: for a
+    // driver that writes a real to any address (the direct SQLite backend copies its bytes).
+    void ForColumns(const TTableLayout& layout, void* rec, bool valuesAsText = false, bool realsInPlace = false);
     // BindColChecked for every column in order, as BindParams.
     RETCODE BindColumns(HSTMT hstmt, const TODBCLayer& layer);
     // After a fetch into the zero-filled record: NULLs become markers and texts arrive as
@@ -73,7 +75,8 @@ public:
 private:
     enum class Direction : uint8_t { None, Params, Columns };
 
-    void Take(Direction direction, const TTableLayout& layout, void* rec, bool valuesAsText = false);
+    void Take(Direction direction, const TTableLayout& layout, void* rec, bool valuesAsText = false,
+              bool realsInPlace = false);
     bool StagedAsText(const TColumnDesc& c) const;
     void* ValueBuffer(size_t column);
     SQLLEN ValueBufferSize(size_t column) const;
@@ -83,10 +86,12 @@ private:
     char* rec_ = nullptr;
     int realDigits_ = 17;
     bool valuesAsText_ = false;
+    bool realsInPlace_ = false;
     // The layout and direction the buffers below were made for; kept over Reset.
     const TTableLayout* shapeLayout_ = nullptr;
     Direction shapeDirection_ = Direction::None;
     bool shapeValuesAsText_ = false;
+    bool shapeRealsInPlace_ = false;
     // Per column: where its buffer lies in text_ (texts), reals_ (reals) or stamps_ (time stamps
     // written), or none.
     std::vector<int32_t> slot_;

@@ -1,8 +1,11 @@
 // Finding a second statement in an SQL text, token by token as the DBMS reads it.
 #include "datalayer/odbc/single_statement.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+
+#include "datalayer/odbc/sql_lexing.h"
 
 namespace kv {
 
@@ -18,32 +21,19 @@ struct TToken {
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using sql_chars::IsDigit;
 bool IsHigh(char c) {
     return static_cast<unsigned char>(c) >= 0x80;
 }
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+using sql_chars::IsSpace;
 bool IsNewline(char c) {
     return c == '\n' || c == '\r';
 }
 
-// The position after the text quoted by q that opens at open; a doubled q stays inside. An
-// unclosed one runs to the end (the DBMS refuses the text then).
+// The position after the text quoted by q that opens at open. An unclosed one runs to the end
+// (the DBMS refuses the text then).
 std::size_t AfterDoubled(std::string_view s, std::size_t open, char q) {
-    for (std::size_t j = open + 1; j < s.size(); ++j) {
-        if (s[j] != q)
-            continue;
-        if (j + 1 < s.size() && s[j + 1] == q) {
-            ++j;
-            continue;
-        }
-        return j + 1;
-    }
-    return s.size();
+    return std::min(sql_chars::AfterQuoted(s, open, q), s.size());
 }
 
 // The common base: the text up to its first zero byte, the position, and the token from i to j.
@@ -93,7 +83,7 @@ public:
     }
 
 private:
-    static bool IsIdChar(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '$' || IsHigh(c); }
+    static bool IsIdChar(char c) { return sql_chars::IsIdChar(c); }
 
     void SkipBlanksAndComments() {
         while (i_ < s_.size()) {
@@ -358,52 +348,159 @@ std::string Upper(std::string_view word) {
     return upper;
 }
 
-// CREATE [TEMP|TEMPORARY] TRIGGER: its body between BEGIN and END holds statements of its own.
-template <class Tokens>
-bool IsCreateTrigger(Tokens tokens) {
-    std::string words[3];
-    for (std::string& word : words) {
-        const TToken token = tokens.Next();
-        if (token.kind != TTokenKind::Word)
-            break;
-        word = Upper(token.text);
+// Where a CREATE TRIGGER's body opens, read by SQLite's grammar: the BEGIN after CREATE
+// [TEMP|TEMPORARY] TRIGGER [IF NOT EXISTS] name[.name] [BEFORE|AFTER|INSTEAD OF] DELETE|INSERT|
+// UPDATE [OF column, ...] ON table[.name] [FOR EACH ROW] [WHEN expr]. Anywhere else begin is a
+// name (of the trigger, a table, a column or an alias). Null for every other text.
+class TTriggerBody {
+public:
+    static const char* OpensAt(TSQLiteTokens tokens) {
+        TTriggerBody body(tokens);
+        return body.Declaration() ? body.token_.text.data() : nullptr;
     }
-    if (words[0] != "CREATE")
-        return false;
-    return words[1] == "TRIGGER" || ((words[1] == "TEMP" || words[1] == "TEMPORARY") && words[2] == "TRIGGER");
-}
 
+private:
+    explicit TTriggerBody(TSQLiteTokens tokens) : tokens_(tokens) { Next(); }
+
+    void Next() {
+        token_ = tokens_.Next();
+        word_ = token_.kind == TTokenKind::Word ? Upper(token_.text) : std::string();
+    }
+    bool Take(const char* word) {
+        if (word_ != word)
+            return false;
+        Next();
+        return true;
+    }
+    bool TakeSymbol(char symbol) {
+        if (token_.kind != TTokenKind::Other || token_.text.size() != 1 || token_.text[0] != symbol)
+            return false;
+        Next();
+        return true;
+    }
+    // A name: a word, or a quoted string or identifier.
+    bool TakeName() {
+        const bool quoted = token_.kind == TTokenKind::Other && !token_.text.empty() &&
+                            (token_.text[0] == '\'' || token_.text[0] == '"' || token_.text[0] == '`' ||
+                             token_.text[0] == '[');
+        if (token_.kind != TTokenKind::Word && !quoted)
+            return false;
+        Next();
+        return true;
+    }
+    bool TakeQualifiedName() { return TakeName() && (!TakeSymbol('.') || TakeName()); }
+
+    bool Declaration() {
+        if (!Take("CREATE"))
+            return false;
+        if (!Take("TEMP"))
+            Take("TEMPORARY");
+        if (!Take("TRIGGER") || (Take("IF") && !(Take("NOT") && Take("EXISTS"))) || !TakeQualifiedName())
+            return false;
+        if (!Take("BEFORE") && !Take("AFTER") && Take("INSTEAD") && !Take("OF"))
+            return false;
+        if (Take("UPDATE")) {
+            if (Take("OF"))
+                do
+                    if (!TakeName())
+                        return false;
+                while (TakeSymbol(','));
+        } else if (!Take("DELETE") && !Take("INSERT")) {
+            return false;
+        }
+        if (!Take("ON") || !TakeQualifiedName())
+            return false;
+        if (Take("FOR") && !(Take("EACH") && Take("ROW")))
+            return false;
+        if (Take("WHEN"))
+            SkipExpression();
+        return word_ == "BEGIN";
+    }
+
+    // Up to the BEGIN that ends the WHEN expression: one outside parentheses and CASE … END,
+    // after an operand. After an operator, '(', ',', '.' or a word that wants an operand (THEN,
+    // IS, COLLATE …) begin and end are names.
+    void SkipExpression() {
+        int parentheses = 0;
+        int cases = 0;
+        bool operand = false;
+        for (; token_.kind != TTokenKind::End && token_.kind != TTokenKind::Semicolon; Next()) {
+            if (operand && parentheses == 0 && cases == 0 && word_ == "BEGIN")
+                return;
+            if (token_.kind == TTokenKind::Word) {
+                if (word_ == "CASE") {
+                    ++cases;
+                    operand = false;
+                } else if (operand && cases > 0 && word_ == "END") {
+                    --cases;
+                } else {
+                    operand = !WantsOperand(word_);
+                }
+            } else if (token_.text == "(") {
+                ++parentheses;
+                operand = false;
+            } else if (token_.text == ")") {
+                --parentheses;
+                operand = true;
+            } else {
+                // A literal, a quoted name or a variable is an operand; any other character an operator.
+                const char c = token_.text[0];
+                operand = token_.text.size() > 1 || IsDigit(c) || c == '?';
+            }
+        }
+    }
+
+    static bool WantsOperand(const std::string& word) {
+        static const char* const words[] = {"AND",   "OR",      "NOT",    "IS",    "IN",     "LIKE",
+                                            "GLOB",  "REGEXP",  "MATCH",  "BETWEEN", "ESCAPE", "COLLATE",
+                                            "WHEN",  "THEN",    "ELSE",   "EXISTS", "DISTINCT", "FROM",
+                                            "CAST",  "AS",      "SELECT", "WHERE", "BY",     "ON"};
+        for (const char* w : words)
+            if (word == w)
+                return true;
+        return false;
+    }
+
+    TSQLiteTokens tokens_;
+    TToken token_;
+    std::string word_;
+};
+
+// Trigger bodies aside, the first ';' ends the statement. A body's END is the one that stands
+// where a command of the body would begin (after its BEGIN or a ';'); every other END closes a
+// CASE or is a name.
 template <class Tokens>
-bool OneStatement(Tokens tokens, bool triggerBodies) {
-    const bool trigger = triggerBodies && IsCreateTrigger(tokens);
-    int depth = 0; // BEGIN and CASE open a block of a trigger's body, END closes it
+bool OneStatement(Tokens tokens, const char* bodyOpens) {
+    bool inBody = false;
+    bool commandStarts = false;
     bool ended = false;
     for (TToken token = tokens.Next(); token.kind != TTokenKind::End; token = tokens.Next()) {
         if (token.kind == TTokenKind::Ambiguous)
             return false;
+        if (inBody) {
+            if (commandStarts && token.kind == TTokenKind::Word && Upper(token.text) == "END")
+                inBody = false;
+            commandStarts = token.kind == TTokenKind::Semicolon;
+            continue;
+        }
         if (token.kind == TTokenKind::Semicolon) {
-            ended = ended || depth == 0;
+            ended = true;
             continue;
         }
         if (ended)
             return false;
-        if (trigger && token.kind == TTokenKind::Word) {
-            const std::string word = Upper(token.text);
-            if (word == "BEGIN" || word == "CASE")
-                ++depth;
-            else if (word == "END" && depth > 0)
-                --depth;
-        }
+        if (token.text.data() == bodyOpens)
+            inBody = commandStarts = true;
     }
     return true;
 }
 
 bool OneSQLiteStatement(std::string_view sql) {
-    return OneStatement(TSQLiteTokens(sql), true);
+    return OneStatement(TSQLiteTokens(sql), TTriggerBody::OpensAt(TSQLiteTokens(sql)));
 }
 
 bool OnePostgresStatement(std::string_view sql) {
-    return OneStatement(TPostgresTokens(sql, true), false) && OneStatement(TPostgresTokens(sql, false), false);
+    return OneStatement(TPostgresTokens(sql, true), nullptr) && OneStatement(TPostgresTokens(sql, false), nullptr);
 }
 
 } // namespace
@@ -414,6 +511,19 @@ TSqlLexis SqlLexisOf(std::string_view dbmsName) {
     if (dbmsName == "PostgreSQL")
         return TSqlLexis::PostgreSQL;
     return TSqlLexis::Unknown;
+}
+
+bool WhereHoldsOneStatement(std::string_view where, TSqlLexis lexis) {
+    const bool sqlite = OneStatement(TSQLiteTokens(where), nullptr);
+    switch (lexis) {
+    case TSqlLexis::SQLite:
+        return sqlite;
+    case TSqlLexis::PostgreSQL:
+        return OnePostgresStatement(where);
+    case TSqlLexis::Unknown:
+        break;
+    }
+    return sqlite && OnePostgresStatement(where);
 }
 
 bool HoldsOneStatement(std::string_view sql, TSqlLexis lexis) {

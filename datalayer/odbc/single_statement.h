@@ -22,5 +22,9 @@ TSqlLexis SqlLexisOf(std::string_view dbmsName);
 // identifiers, identifiers holding '$', nested /* */ comments and -- comments; a number run
 // into a name (read differently by server versions) is refused.
 bool HoldsOneStatement(std::string_view sql, TSqlLexis lexis);
+// The same for the where text that follows a select's opening of the layer's own, "select * from "
+// and a table's name and a blank: read from a token's start, inside a select, which opens no
+// trigger body; the answer is the whole text's.
+bool WhereHoldsOneStatement(std::string_view where, TSqlLexis lexis);
 
 } // namespace kv

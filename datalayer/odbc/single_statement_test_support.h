@@ -70,6 +70,21 @@ inline constexpr TStatementCase StatementCases[] = {
     {"CREATE TRIGGER r AFTER INSERT ON t BEGIN DELETE FROM t; END; DROP TABLE t", false, false},
     {"SELECT * FROM t WHERE a = 1 OR CASE WHEN 1 THEN 1 END; DELETE FROM t", false, false},
     {"SELECT 1 WHERE BEGIN; DELETE FROM t; END", false, false},
+    // BEGIN opens the body only after the trigger's ON table [FOR EACH ROW] [WHEN expr]; begin
+    // as the trigger's name, a column or an alias is a name.
+    {"CREATE TRIGGER begin AFTER INSERT ON t BEGIN SELECT 1; END; DELETE FROM t", false, false},
+    {"CREATE TRIGGER r2 AFTER UPDATE OF begin ON t BEGIN SELECT 1; END; DELETE FROM t", false, false},
+    {"CREATE TRIGGER r3 AFTER INSERT ON t BEGIN SELECT NEW.a AS begin; END; DELETE FROM t", false, false},
+    {"CREATE TRIGGER r4 AFTER INSERT ON t WHEN NEW.a = begin BEGIN SELECT 1; END; DELETE FROM t", false, false},
+    {"CREATE TRIGGER r5 AFTER INSERT ON t BEGIN SELECT CASE WHEN 1 THEN 2 END; END; DELETE FROM t", false, false},
+    {"CREATE TRIGGER begin; DELETE FROM t; END", false, false},
+    {"CREATE TRIGGER r6 AFTER INSERT ON begin; DELETE FROM t; END", false, false},
+    {"CREATE TRIGGER IF NOT EXISTS main.begin BEFORE UPDATE OF a, begin ON t FOR EACH ROW "
+     "WHEN (SELECT begin FROM (SELECT 1 AS begin)) AND CASE NEW.a WHEN 1 THEN 0 ELSE 1 END "
+     "BEGIN SELECT NEW.a AS begin, 1 AS end; UPDATE t SET a = a WHERE 0; END;",
+     true, false},
+    {"CREATE TEMPORARY TRIGGER 'end' INSTEAD OF DELETE ON v BEGIN SELECT 1; END", true, false},
+    {"CREATE TRIGGER r7 DELETE ON t WHEN OLD.a COLLATE begin BEGIN SELECT 1; END", true, false},
 };
 
 } // namespace kv::test

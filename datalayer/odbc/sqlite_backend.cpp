@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,15 +21,21 @@ namespace {
 // What a handle points at, checked before every use: a stale or foreign handle is refused.
 enum class Kind : uint32_t { Connection = 0x4B56430A, Statement = 0x4B56530A, Freed = 0 };
 
+struct ConnectionObject;
+
+struct StatementObject {
+    StatementObject(TSQLiteConnection& c, ConnectionObject& o) : statement(c), owner(o) {}
+    Kind kind = Kind::Statement;
+    TSQLiteStatementHandle statement;
+    ConnectionObject& owner;
+};
+
 struct ConnectionObject {
     Kind kind = Kind::Connection;
     TSQLiteConnection connection;
-};
-
-struct StatementObject {
-    explicit StatementObject(TSQLiteConnection& c) : statement(c) {}
-    Kind kind = Kind::Statement;
-    TSQLiteStatementHandle statement;
+    // The last statement freed, kept for the next allocation with what it grew: a program that
+    // cancels a statement between two uses frees and allocates it each time.
+    std::unique_ptr<StatementObject> spare;
 };
 
 static_assert(alignof(ConnectionObject) >= 2 && alignof(StatementObject) >= 2);
@@ -168,7 +175,9 @@ SQLRETURN AllocStmt(SQLHDBC dbc, SQLHSTMT* stmt) {
             SQLiteBackendFailure("08003", "Forbindelsen til databasen er ikke åben"));
         return SQL_ERROR;
     }
-    *stmt = ToHandle(new StatementObject(c->connection));
+    StatementObject* s = c->spare != nullptr ? c->spare.release() : new StatementObject(c->connection, *c);
+    s->kind = Kind::Statement;
+    *stmt = ToHandle(s);
     return SQL_SUCCESS;
 }
 
@@ -178,6 +187,15 @@ SQLRETURN FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) {
         return SQL_INVALID_HANDLE;
     if (option == SQL_DROP) {
         s->kind = Kind::Freed;
+        try {
+            if (s->owner.spare == nullptr) {
+                s->statement.Recycle();
+                s->owner.spare.reset(s);
+                return SQL_SUCCESS;
+            }
+        } catch (...) {
+            // Freed as any other then.
+        }
         delete s;
         return SQL_SUCCESS;
     }

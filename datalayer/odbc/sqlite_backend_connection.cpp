@@ -6,6 +6,8 @@
 namespace kv {
 
 bool TSQLiteConnection::Connect(const TSQLiteConnectTarget& target) {
+    statements_.Clear();
+    ++opening_;
     db_.reset();
     busyTimeoutMs_ = target.BusyTimeoutMs;
     autoCommit_ = true;

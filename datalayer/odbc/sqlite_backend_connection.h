@@ -2,10 +2,12 @@
 // API, its auto-commit state and its diagnostics.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "datalayer/odbc/sqlite_backend_diagnostics.h"
+#include "datalayer/odbc/sqlite_backend_statement_pool.h"
 #include "datalayer/odbc/sqlite_connect_target.h"
 #include "platform/sqlite/sqlite_database.h"
 
@@ -35,11 +37,17 @@ public:
     bool Connect(const TSQLiteConnectTarget& target);
     void Disconnect() {
         SettleStepped();
+        statements_.Clear();
+        ++opening_;
         db_.reset();
     }
     bool Connected() const { return db_.has_value(); }
 
     SqliteDatabase& Database() { return *db_; }
+    // The idle prepared statements of the file opened now (Opening()).
+    TSQLiteStatementPool& Statements() { return statements_; }
+    // Which opening of a file this is: a statement prepared on an earlier one goes to no pool.
+    std::uint64_t Opening() const { return opening_; }
     int BusyTimeoutMs() const { return busyTimeoutMs_; }
 
     // Auto-commit on (the default): every statement is its own transaction. Off: a transaction
@@ -72,6 +80,9 @@ public:
 
 private:
     std::optional<SqliteDatabase> db_;
+    // After the file, so that its statements are finalised first.
+    TSQLiteStatementPool statements_;
+    std::uint64_t opening_ = 0;
     TSQLiteSteppedCursor* stepped_ = nullptr;
     int busyTimeoutMs_ = 0;
     bool autoCommit_ = true;

@@ -1,10 +1,10 @@
 // The rows of a select, read at execute.
 #include "datalayer/odbc/sqlite_backend_result.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <utility>
-
-#include "platform/pages_offered.h"
 
 namespace kv {
 
@@ -14,13 +14,11 @@ namespace {
 // block stays with its statement (a look-up by key reads one row after another), the rest goes
 // to the thread's spare, so that a statement of a loaded buffer holds no table's worth of it.
 constexpr size_t TextsKept = 64 * 1024;
+// Memory given up beyond this is handed back to the system at once.
+constexpr size_t TrimmedAfter = 32 * 1024 * 1024;
 // The cells of the first block and of the largest.
 constexpr size_t FirstBlockCells = 256;
 constexpr size_t LargestBlockCells = 64 * 1024;
-
-// The most memory the thread keeps for its next result as it is. A larger result's memory is kept
-// too, but offered to the system, which takes it back whenever it runs short of memory.
-constexpr size_t SpareKept = 256 * 1024 * 1024;
 
 // The thread's spare memory; a result that outlives it at the thread's end frees its own.
 struct TSpare {
@@ -59,34 +57,39 @@ void TSQLiteResult::Storage::Shrink() {
     if (!blocks.empty() && blocks.front().capacity > FirstBlockCells)
         blocks.clear();
     if (rows.capacity() > FirstBlockCells)
-        rows = {};
+        rows = std::vector<RowStart>();
     if (texts.Capacity() > TextsKept)
         texts.Release();
 }
 
-void TSQLiteResult::Storage::OfferUsedToSystem(size_t blocksUsed) const {
-    for (size_t b = 0; b < blocksUsed; ++b) {
-        OfferPagesToSystem(blocks[b].cells.get(), blocks[b].used * sizeof(SqliteCell));
-        OfferPagesToSystem(blocks[b].types.get(), blocks[b].used * sizeof(SqliteType));
-    }
-    OfferPagesToSystem(rows.data(), rows.size() * sizeof(RowStart));
-    OfferPagesToSystem(texts.Data(), texts.Size());
+void TSQLiteResult::Storage::ShrinkTo(size_t bytes) {
+    while (blocks.size() > 1 && Bytes() > bytes)
+        blocks.pop_back();
+    if (Bytes() > bytes)
+        texts.Release();
+    if (Bytes() > bytes)
+        rows = std::vector<RowStart>();
+    if (Bytes() > bytes)
+        blocks.clear();
 }
 
 void TSQLiteResult::Clear() {
     const bool large = IsLarge(storage_);
-    const size_t bytes = large ? storage_.Bytes() : 0;
-    // What the result wrote is offered before it is forgotten; what it left unused was offered
-    // before, when the memory was last given up.
-    if (large && bytes > SpareKept)
-        storage_.OfferUsedToSystem(blocksInUse_);
     storage_.Empty();
     blocksInUse_ = 0;
     if (!large)
         return;
-    if (!threadSpare.gone && bytes > threadSpare.storage.Bytes())
+    const auto held = [this] { return storage_.Bytes() + (threadSpare.gone ? 0 : threadSpare.storage.Bytes()); };
+    const size_t before = held();
+    if (!threadSpare.gone && storage_.Bytes() > threadSpare.storage.Bytes()) {
         std::swap(storage_, threadSpare.storage);
+        threadSpare.storage.ShrinkTo(SpareKept);
+    }
     storage_.Shrink();
+    // The blocks go back to the heap, which by itself gives the system only the pages at its top:
+    // the pages no block holds now go back too.
+    if (before - held() > TrimmedAfter)
+        malloc_trim(0);
 }
 
 void TSQLiteResult::TakeSpare() {

@@ -23,9 +23,10 @@ public:
 
     // Forgets the rows. A large result's memory is kept for the thread's next large result
     // rather than given back: memory fresh from the system costs more to fill than the rows take
-    // to read. The thread keeps one result's worth, the largest since; above a limit, the system
-    // may take it back whenever it runs short of memory.
+    // to read. The thread keeps one result's worth, the largest since, up to SpareKept bytes; the
+    // rest goes back to the system, since a desktop program holds no gigabyte for a select to come.
     void Clear();
+    static constexpr size_t SpareKept = 256 * 1024 * 1024;
     // Appends the statement's current row of columns values.
     void AppendRow(const SqliteStatement& statement, int columns);
 
@@ -60,9 +61,8 @@ public:
         void Empty();
         // Down to what a result of a few rows needs.
         void Shrink();
-        // The memory of the rows in the first blocksUsed blocks, and of their starts and texts,
-        // offered to the system (platform/pages_offered.h).
-        void OfferUsedToSystem(size_t blocksUsed) const;
+        // Down to at most bytes: the last blocks first, then the texts and row starts.
+        void ShrinkTo(size_t bytes);
     };
 
 private:

@@ -97,5 +97,34 @@ TEST_F(SQLiteResultTest, RowsStayAsReadWhileResultsTakeOverEachOthersMemory) {
     ExpectRows(fourth, 5);
 }
 
+// The memory kept for the next result is bounded: the last blocks go first, then the texts and
+// the row starts, until what is kept fits; memory that fits already stays whole.
+TEST_F(SQLiteResultTest, KeptMemoryShrinksToItsBoundAndNoFurther) {
+    // A result's memory, rows gone, as the thread would keep it.
+    TSQLiteResult::Storage storage;
+    storage.blocks.push_back({std::make_unique<SqliteCell[]>(256), std::make_unique<SqliteType[]>(256), 256, 0});
+    for (size_t cells = 512; cells <= 8192; cells *= 2)
+        storage.blocks.push_back(
+            {std::make_unique<SqliteCell[]>(cells), std::make_unique<SqliteType[]>(cells), cells, 0});
+    storage.rows.reserve(20000);
+    storage.texts.Append(std::string(100000, 'x').data(), 100000);
+    const size_t whole = storage.Bytes();
+    storage.ShrinkTo(whole);
+    EXPECT_EQ(storage.Bytes(), whole) << "what fits stays";
+    const size_t firstBlock = 256 * (sizeof(SqliteCell) + sizeof(SqliteType));
+    const size_t rowStarts = storage.rows.capacity() * sizeof(TSQLiteResult::RowStart);
+    storage.ShrinkTo(whole - 1);
+    EXPECT_EQ(storage.blocks.size(), 5u) << "the last block goes first";
+    EXPECT_GT(storage.texts.Capacity(), size_t(0));
+    storage.ShrinkTo(firstBlock + rowStarts);
+    EXPECT_EQ(storage.blocks.size(), 1u);
+    EXPECT_EQ(storage.texts.Capacity(), size_t(0)) << "then the texts";
+    EXPECT_EQ(storage.Bytes(), firstBlock + rowStarts);
+    storage.ShrinkTo(firstBlock);
+    EXPECT_EQ(storage.Bytes(), firstBlock) << "then the row starts";
+    storage.ShrinkTo(0);
+    EXPECT_EQ(storage.Bytes(), size_t(0));
+}
+
 } // namespace
 } // namespace kv

@@ -109,6 +109,13 @@ bool WholeNumber(const SqliteColumnValue& value, std::int64_t& whole) {
     return true;
 }
 
+// The statement's current row as a row to deliver: each bound column read straight from SQLite
+// as it is delivered, with no copy of the row in between.
+struct TSteppedRow {
+    const SqliteStatement& statement;
+    SqliteColumnValue Value(size_t column) const { return statement.ColumnValue(static_cast<int>(column)); }
+};
+
 } // namespace
 
 RETCODE TSQLiteStatementHandle::Fail(const char* sqlState, const std::string& message) {
@@ -149,28 +156,82 @@ void TSQLiteStatementHandle::CloseCursor() {
     stepFailure_.reset();
 }
 
+TSQLiteStatementHandle::~TSQLiteStatementHandle() {
+    if (stepping_)
+        connection_.ReleaseStepped(*this);
+    try {
+        GiveBackPrepared();
+    } catch (...) {
+        // The statement is finalised with the handle instead.
+    }
+}
+
+void TSQLiteStatementHandle::Recycle() {
+    if (stepping_)
+        connection_.ReleaseStepped(*this);
+    CloseCursor();
+    GiveBackPrepared();
+    liftedCount_ = 0;
+    params_.clear();
+    columns_.clear();
+    plan_.made = false;
+    rowsAsFetched_ = false;
+    resultColumns_ = 0;
+    rowCount_ = -1;
+    diagnostics_.Clear();
+}
+
+void TSQLiteStatementHandle::GiveBackPrepared() {
+    current_ = nullptr;
+    if (prepared_ != nullptr && connection_.Connected() && preparedOpening_ == connection_.Opening())
+        connection_.Statements().GiveBack(std::move(prepared_));
+    prepared_.reset();
+}
+
 RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
     diagnostics_.Clear();
     CloseCursor();
-    current_ = nullptr;
     rowCount_ = -1;
-    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-        if (it->sql == sql) {
-            cache_.splice(cache_.begin(), cache_, it);
-            current_ = &cache_.front().statement;
-            return SQL_SUCCESS;
+    std::string unescaped;
+    std::string_view text = sql;
+    if (sql.find('{') != std::string_view::npos) {
+        unescaped = WithoutODBCEscapes(sql);
+        text = unescaped;
+    }
+    liftedCount_ = LiftLiterals(text, lifted_) ? lifted_.values.size() : 0;
+    const std::string_view prepared = liftedCount_ > 0 ? std::string_view(lifted_.sql) : text;
+    // The text this handle ran last, as an insert runs for every row: its statement stays.
+    if (prepared_ != nullptr && prepared_->sql == prepared && preparedOpening_ == connection_.Opening() &&
+        connection_.Connected()) {
+        current_ = &prepared_->statement;
+        return SQL_SUCCESS;
+    }
+    GiveBackPrepared();
+    if (!connection_.Connected())
+        return Fail("08003", "Forbindelsen til databasen er ikke åben");
+    prepared_ = connection_.Statements().Take(prepared);
+    if (prepared_ == nullptr) {
+        try {
+            prepared_ = std::make_unique<TPreparedStatement>(std::string(prepared),
+                                                             SqliteStatement(connection_.Database(), prepared));
+        } catch (const SqliteError& e) {
+            return FailSqlite(e);
         }
     }
-    try {
-        SqliteStatement statement(connection_.Database(), WithoutODBCEscapes(sql));
-        if (cache_.size() >= CacheSize)
-            cache_.pop_back();
-        cache_.push_front(Cached{std::string(sql), std::move(statement)});
-        current_ = &cache_.front().statement;
-        return SQL_SUCCESS;
-    } catch (const SqliteError& e) {
-        return FailSqlite(e);
+    preparedOpening_ = connection_.Opening();
+    current_ = &prepared_->statement;
+    return SQL_SUCCESS;
+}
+
+const std::vector<TDescribedColumn>& TSQLiteStatementHandle::DescribedColumns() {
+    const int times = current_->TimesPrepared();
+    if (prepared_->describedForPrepare != times) {
+        prepared_->columns.clear();
+        for (int i = 0; i < current_->ColumnCount(); ++i)
+            prepared_->columns.push_back({current_->ColumnName(i), SqlTypeOfDeclared(current_->ColumnDeclType(i))});
+        prepared_->describedForPrepare = times;
     }
+    return prepared_->columns;
 }
 
 TSQLiteStatementHandle::CKind TSQLiteStatementHandle::CKindOf(int16_t cType) {
@@ -198,6 +259,17 @@ TSQLiteStatementHandle::CKind TSQLiteStatementHandle::CKindOf(int16_t cType) {
 }
 
 bool TSQLiteStatementHandle::BindParams() {
+    // A select's own values, in place of its literals; it has no parameters besides.
+    if (liftedCount_ > 0) {
+        for (size_t i = 0; i < liftedCount_; ++i) {
+            const TLiftedValue& value = lifted_.values[i];
+            if (value.isText)
+                current_->BindTextReference(static_cast<int>(i + 1), value.text);
+            else
+                current_->BindInt64(static_cast<int>(i + 1), value.integer);
+        }
+        return true;
+    }
     // Every parameter is bound anew below; texts by reference to the caller's buffers, which
     // stay put until the step that follows has run.
     const int count = current_->ParameterCount();
@@ -274,8 +346,6 @@ RETCODE TSQLiteStatementHandle::Execute() {
         if (current_->ColumnCount() > 0) {
             cursorOpen_ = true;
             resultColumns_ = current_->ColumnCount();
-            steppedCells_.resize(static_cast<size_t>(resultColumns_));
-            steppedTypes_.resize(static_cast<size_t>(resultColumns_));
             stepping_ = row;
             rowPending_ = row;
             if (row && (rowsAsFetched_ || connection_.InTransaction()))
@@ -316,9 +386,7 @@ RETCODE TSQLiteStatementHandle::Fetch() {
             }
         }
         rowPending_ = false;
-        steppedTexts_.Empty();
-        current_->ReadCells(resultColumns_, steppedCells_.data(), steppedTypes_.data(), steppedTexts_);
-        return DeliverRow({steppedCells_.data(), steppedTypes_.data(), steppedTexts_.Data()});
+        return DeliverRow(TSteppedRow{*current_});
     }
     if (next_ < rows_.RowCount())
         return DeliverRow(rows_.Row(next_++));
@@ -331,7 +399,11 @@ RETCODE TSQLiteStatementHandle::Fetch() {
 }
 
 void TSQLiteStatementHandle::PlanDelivery(size_t inResult) {
-    plan_ = {};
+    // Emptied, their memory kept: a statement recycled plans the same columns again.
+    plan_.longs.clear();
+    plan_.doubles.clear();
+    plan_.texts.clear();
+    plan_.checked.clear();
     for (size_t i = 0; i < inResult; ++i) {
         const Column& c = columns_[i];
         if (c.buffer == nullptr)
@@ -350,45 +422,51 @@ void TSQLiteStatementHandle::PlanDelivery(size_t inResult) {
     plan_.made = true;
 }
 
-RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
+void TSQLiteStatementHandle::DeliverNull(const PlannedColumn& c) {
+    if (c.indicator != nullptr)
+        *c.indicator = SQL_NULL_DATA;
+}
+
+template <class Row> RETCODE TSQLiteStatementHandle::DeliverRow(const Row& row) {
     const size_t inResult = std::min(columns_.size(), static_cast<size_t>(resultColumns_));
     if (!plan_.made || plan_.width != inResult)
         PlanDelivery(inResult);
-    // Held here, as the row is: a write into a bound buffer could alias the members, and they
-    // would be read anew.
+    // Held here: a write into a bound buffer could alias the members, and they would be read anew.
     const Column* columns = columns_.data();
-    const SqliteType* types = row.types;
-    const SqliteCell* cells = row.cells;
     // What the layer's own rows hold goes at once, a kind at a time: a whole number of 32 bits
-    // into a long, a number into a double, a text into a buffer with room for it. Every other
-    // pair takes the checked way after them.
+    // into a long, a number into a double, a text into a buffer with room for it, and a NULL,
+    // which another program's rows hold often. Every other pair takes the checked way after them.
     checkedInRow_.clear();
     for (const PlannedColumn& c : plan_.longs) {
-        const size_t i = c.column;
-        if (types[i] == SqliteType::Integer) [[likely]] {
-            const std::int64_t integer = cells[i].integer;
-            if (integer == static_cast<int32_t>(integer)) [[likely]] {
-                Write(c.buffer, static_cast<int32_t>(integer), c.indicator);
+        const SqliteColumnValue value = row.Value(c.column);
+        if (value.type == SqliteType::Integer) [[likely]] {
+            if (value.integer == static_cast<int32_t>(value.integer)) [[likely]] {
+                Write(c.buffer, static_cast<int32_t>(value.integer), c.indicator);
                 continue;
             }
+        } else if (value.type == SqliteType::Null) {
+            DeliverNull(c);
+            continue;
         }
         checkedInRow_.push_back(c.column);
     }
     for (const PlannedColumn& c : plan_.doubles) {
-        const size_t i = c.column;
-        const SqliteType type = types[i];
-        if (type == SqliteType::Float || type == SqliteType::Integer) [[likely]] {
-            Write(c.buffer,
-                  type == SqliteType::Integer ? static_cast<double>(cells[i].integer) : cells[i].real,
+        const SqliteColumnValue value = row.Value(c.column);
+        if (value.type == SqliteType::Float || value.type == SqliteType::Integer) [[likely]] {
+            Write(c.buffer, value.type == SqliteType::Integer ? static_cast<double>(value.integer) : value.real,
                   c.indicator);
+            continue;
+        }
+        if (value.type == SqliteType::Null) {
+            DeliverNull(c);
             continue;
         }
         checkedInRow_.push_back(c.column);
     }
     for (const PlannedColumn& c : plan_.texts) {
-        const size_t i = c.column;
-        if (types[i] == SqliteType::Text) [[likely]] {
-            const std::string_view text = row.Text(i);
+        const SqliteColumnValue value = row.Value(c.column);
+        if (value.type == SqliteType::Text) [[likely]] {
+            const std::string_view text = value.text;
             if (c.bufferSize > static_cast<SQLLEN>(text.size())) [[likely]] {
                 CopyFewBytes(static_cast<char*>(c.buffer), text.data(), text.size());
                 static_cast<char*>(c.buffer)[text.size()] = 0;
@@ -396,6 +474,9 @@ RETCODE TSQLiteStatementHandle::DeliverRow(SqliteRow row) {
                     *c.indicator = static_cast<SQLLEN>(text.size());
                 continue;
             }
+        } else if (value.type == SqliteType::Null) {
+            DeliverNull(c);
+            continue;
         }
         checkedInRow_.push_back(c.column);
     }
@@ -548,7 +629,8 @@ RETCODE TSQLiteStatementHandle::DescribeCol(uint16_t column, char* name, int16_t
         return Fail("HY010", "no statement is prepared");
     if (column < 1 || column > current_->ColumnCount())
         return Fail("07009", "no result column " + std::to_string(column));
-    const std::string columnName = current_->ColumnName(column - 1);
+    const TDescribedColumn& described = DescribedColumns()[column - 1];
+    const std::string& columnName = described.name;
     if (nameLength != nullptr)
         *nameLength = static_cast<int16_t>(columnName.size());
     if (name != nullptr && nameSize > 0) {
@@ -557,7 +639,7 @@ RETCODE TSQLiteStatementHandle::DescribeCol(uint16_t column, char* name, int16_t
         name[length] = 0;
     }
     if (sqlType != nullptr)
-        *sqlType = SqlTypeOfDeclared(current_->ColumnDeclType(column - 1));
+        *sqlType = described.sqlType;
     return columnName.size() < static_cast<size_t>(std::max<int16_t>(nameSize, 1)) ? SQL_SUCCESS
                                                                                    : SQL_SUCCESS_WITH_INFO;
 }

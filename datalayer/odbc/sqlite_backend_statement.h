@@ -1,5 +1,7 @@
-// The direct SQLite backend's statement handle: prepared statements kept per handle, parameters
-// and result columns bound as ODBC binds them, and every value moved with its own type.
+// The direct SQLite backend's statement handle: prepared statements lent by its connection's pool
+// (a select's key values bound in place of its literals, so that the next key finds the statement
+// prepared), parameters and result columns bound as ODBC binds them, and every value moved with
+// its own type.
 //
 // A select's first row is stepped at execute, so that a failure (a busy file, a missing table) is
 // the execute's. Outside a transaction it then reads its whole result and resets its statement,
@@ -11,7 +13,7 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@
 #include "datalayer/odbc/sqlite_backend_connection.h"
 #include "datalayer/odbc/sqlite_backend_diagnostics.h"
 #include "datalayer/odbc/sqlite_backend_result.h"
+#include "datalayer/odbc/sqlite_backend_statement_pool.h"
+#include "datalayer/odbc/sqlite_literal_parameters.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
@@ -30,10 +34,7 @@ public:
     explicit TSQLiteStatementHandle(TSQLiteConnection& connection) : connection_(connection) {}
     TSQLiteStatementHandle(const TSQLiteStatementHandle&) = delete;
     TSQLiteStatementHandle& operator=(const TSQLiteStatementHandle&) = delete;
-    ~TSQLiteStatementHandle() {
-        if (stepping_)
-            connection_.ReleaseStepped(*this);
-    }
+    ~TSQLiteStatementHandle();
 
     RETCODE Prepare(std::string_view sql);
     RETCODE Execute();
@@ -54,12 +55,12 @@ public:
 
     TSQLiteDiagnostics& Diagnostics() { return diagnostics_; }
 
+    // As a handle just made, for its next use: its result, statement, bindings and options gone,
+    // the memory they took kept.
+    void Recycle();
+
     // The rest of a stepped result into memory, and the file let go.
     void ReadRest() override;
-
-    // How many prepared statements a handle keeps: the layer's statements run a few texts over
-    // and over, while keyed deletes write their key as literals and must not pile up.
-    static constexpr size_t CacheSize = 16;
 
 private:
     // The kind of a parameter's or a bound column's C type: found once as it is set, since an
@@ -83,11 +84,6 @@ private:
         SQLLEN bufferSize = 0;
         SQLLEN* indicator = nullptr;
     };
-    struct Cached {
-        std::string sql;
-        SqliteStatement statement;
-    };
-
     // A bound column of a kind delivered at once, with what its delivery writes to.
     struct PlannedColumn {
         void* buffer;
@@ -108,6 +104,10 @@ private:
     };
 
     void CloseCursor();
+    // The prepared statement back to the connection's pool (TSQLiteConnection::Statements).
+    void GiveBackPrepared();
+    // The result's columns as described, once for each time SQLite prepares the statement.
+    const std::vector<TDescribedColumn>& DescribedColumns();
     // Ends the stepping of the result and resets the statement.
     void LetGo();
     RETCODE Fail(const char* sqlState, const std::string& message);
@@ -116,14 +116,22 @@ private:
     bool BindParams();
     // Copies a row's cells into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a text cut
     // to its buffer) or SQL_ERROR.
-    RETCODE DeliverRow(SqliteRow row);
+    // Row: a SqliteRow of the result read whole, or the statement's current row (TSteppedRow).
+    template <class Row> RETCODE DeliverRow(const Row& row);
     void PlanDelivery(size_t inResult);
+    static void DeliverNull(const PlannedColumn& c);
     // One value into its bound column, every pair of types checked; answers rc or what replaces it.
     RETCODE DeliverChecked(const Column& c, const SqliteColumnValue& value, int column, RETCODE rc);
 
     TSQLiteConnection& connection_;
-    std::list<Cached> cache_; // most recently used first
+    // The statement of the last prepare, lent by the connection's pool, and the opening of the
+    // file it was prepared on.
+    std::unique_ptr<TPreparedStatement> prepared_;
+    std::uint64_t preparedOpening_ = 0;
     SqliteStatement* current_ = nullptr;
+    // The values a select's text held, bound in their place (sqlite_literal_parameters.h).
+    TLiftedSql lifted_;
+    size_t liftedCount_ = 0;
     std::vector<Param> params_;
     std::vector<Column> columns_;
     DeliveryPlan plan_;
@@ -136,10 +144,6 @@ private:
     bool rowPending_ = false;
     bool rowsAsFetched_ = false;
     int resultColumns_ = 0;
-    // The row stepped last, when the rows come as they are fetched.
-    std::vector<SqliteCell> steppedCells_;
-    std::vector<SqliteType> steppedTypes_;
-    SqliteTextBlock steppedTexts_;
     TSQLiteResult rows_;
     size_t next_ = 0;
     std::optional<TSQLiteDiagnostic> stepFailure_;

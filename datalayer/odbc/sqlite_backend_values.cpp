@@ -3,65 +3,9 @@
 
 #include <cstdio>
 
+#include "platform/file_date_text.h"
+
 namespace kv {
-
-namespace {
-
-// Reads exactly digits digits at pos into value.
-bool Digits(std::string_view text, size_t pos, size_t digits, int& value) {
-    if (pos + digits > text.size())
-        return false;
-    value = 0;
-    for (size_t i = pos; i < pos + digits; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
-// hh:mm[:ss[.fraction]] at pos, to the end of the text.
-bool ParseTime(std::string_view text, size_t pos, int& hour, int& minute, int& second, uint32_t& fraction) {
-    second = 0;
-    fraction = 0;
-    if (!Digits(text, pos, 2, hour) || pos + 2 >= text.size() || text[pos + 2] != ':' ||
-        !Digits(text, pos + 3, 2, minute))
-        return false;
-    pos += 5;
-    if (pos < text.size() && text[pos] == ':') {
-        if (!Digits(text, pos + 1, 2, second))
-            return false;
-        pos += 3;
-        if (pos < text.size() && text[pos] == '.') {
-            uint32_t scale = 100000000;
-            ++pos;
-            const size_t start = pos;
-            for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-                fraction += static_cast<uint32_t>(text[pos] - '0') * scale;
-                scale /= 10;
-            }
-            if (pos == start)
-                return false;
-        }
-    }
-    return pos == text.size() && hour < 24 && minute < 60 && second < 62;
-}
-
-int DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
-// A day that exists: another program's 2004-02-30 is no date.
-bool ParseDate(std::string_view text, int& year, int& month, int& day) {
-    return Digits(text, 0, 4, year) && text.size() >= 10 && text[4] == '-' && Digits(text, 5, 2, month) &&
-           text[7] == '-' && Digits(text, 8, 2, day) && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month);
-}
-
-} // namespace
 
 namespace {
 
@@ -116,28 +60,19 @@ std::string SQLiteTimestampText(const TTimeStampRec& t) {
 }
 
 std::optional<TDateRec> ParseSQLiteDate(std::string_view text) {
-    int year = 0, month = 0, day = 0;
-    if (!ParseDate(text, year, month, day))
+    const std::optional<TFileDateTime> t = ReadFileDateText(text);
+    if (!t)
         return std::nullopt;
-    if (text.size() > 10 && text[10] != ' ' && text[10] != 'T')
-        return std::nullopt;
-    return TDateRec{int16_t(year), uint16_t(month), uint16_t(day)};
+    return TDateRec{int16_t(t->year), uint16_t(t->month), uint16_t(t->day)};
 }
 
 std::optional<TTimeStampRec> ParseSQLiteTimestamp(std::string_view text) {
-    int year = 0, month = 0, day = 0;
-    if (!ParseDate(text, year, month, day))
+    const std::optional<TFileDateTime> t = ReadFileDateText(text);
+    if (!t)
         return std::nullopt;
-    TTimeStampRec t{int16_t(year), uint16_t(month), uint16_t(day), 0, 0, 0, 0};
-    if (text.size() == 10)
-        return t;
-    int hour = 0, minute = 0, second = 0;
-    if ((text[10] != ' ' && text[10] != 'T') || !ParseTime(text, 11, hour, minute, second, t.fraction))
-        return std::nullopt;
-    t.hour = uint16_t(hour);
-    t.minute = uint16_t(minute);
-    t.second = uint16_t(second);
-    return t;
+    return TTimeStampRec{int16_t(t->year),   uint16_t(t->month),  uint16_t(t->day),
+                         uint16_t(t->hour),  uint16_t(t->minute), uint16_t(t->second),
+                         uint32_t(t->millisecond) * 1000000u};
 }
 
 } // namespace kv

@@ -14,9 +14,9 @@ std::string SQLiteDateText(const TDateRec& d);
 // Milliseconds from the fraction (billionths of a second), as the driver writes them.
 std::string SQLiteTimestampText(const TTimeStampRec& t);
 
-// "yyyy-mm-dd", optionally followed by a time (which a date ignores); nothing for any other text.
+// A date or time stamp in one of the files' forms (ReadFileDateText), on every backend the same;
+// a date ignores the time of day. Nothing for any other text.
 std::optional<TDateRec> ParseSQLiteDate(std::string_view text);
-// "yyyy-mm-dd[( |T)hh:mm[:ss[.fff...]]]".
 std::optional<TTimeStampRec> ParseSQLiteTimestamp(std::string_view text);
 
 } // namespace kv

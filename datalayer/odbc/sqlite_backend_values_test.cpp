@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/file_date_text_test_support.h"
+
 namespace kv {
 namespace {
 
@@ -38,22 +40,20 @@ TEST(SQLiteValues, EveryDateAndTimeStampIsWrittenAsItsFormattedText) {
     }
 }
 
-TEST(SQLiteValues, ReadingAcceptsTheFormsOthersWriteAndRefusesTheRest) {
-    EXPECT_EQ(ParseSQLiteDate("2004-05-07"), (TDateRec{2004, 5, 7}));
-    EXPECT_EQ(ParseSQLiteDate("2004-05-07 00:00:00"), (TDateRec{2004, 5, 7}));
-    EXPECT_EQ(ParseSQLiteDate("2004-02-29"), (TDateRec{2004, 2, 29}));
-    EXPECT_EQ(ParseSQLiteDate("2000-02-29"), (TDateRec{2000, 2, 29}));
-    EXPECT_EQ(ParseSQLiteTimestamp("2004-05-07 12:34:56"), (TTimeStampRec{2004, 5, 7, 12, 34, 56, 0}));
-    EXPECT_EQ(ParseSQLiteTimestamp("2004-05-07T12:34"), (TTimeStampRec{2004, 5, 7, 12, 34, 0, 0}));
-    EXPECT_EQ(ParseSQLiteTimestamp("2004-05-07 12:34:56.250"),
-              (TTimeStampRec{2004, 5, 7, 12, 34, 56, 250000000}));
-    EXPECT_EQ(ParseSQLiteTimestamp("2004-05-07"), (TTimeStampRec{2004, 5, 7, 0, 0, 0, 0}));
-    for (const char* bad : {"", "2004-5-7", "2004-13-01", "2004-05-00", "07-05-2004", "2004-05-07x",
-                            "2004-05-07 25:00:00", "2004-05-07 12:34:56.", "12345.5", "2004-02-30",
-                            "2003-02-29", "1900-02-29", "2004-04-31"}) {
-        EXPECT_FALSE(ParseSQLiteTimestamp(bad)) << bad;
-        if (std::string_view(bad).size() <= 10) {
-            EXPECT_FALSE(ParseSQLiteDate(bad)) << bad;
+// A date column read as text takes the files' forms and nothing else, as a field does.
+TEST(SQLiteValues, ADateOrTimeStampIsReadOnlyFromTheFilesForms) {
+    for (const test::TFileDateCase& c : test::FileDateCases) {
+        const TFileDateTime& v = c.value;
+        const std::optional<TDateRec> date = ParseSQLiteDate(c.text);
+        const std::optional<TTimeStampRec> stamp = ParseSQLiteTimestamp(c.text);
+        EXPECT_EQ(date.has_value(), c.date) << c.text;
+        EXPECT_EQ(stamp.has_value(), c.date) << c.text;
+        if (date && stamp) {
+            EXPECT_EQ(*date, (TDateRec{int16_t(v.year), uint16_t(v.month), uint16_t(v.day)})) << c.text;
+            EXPECT_EQ(*stamp, (TTimeStampRec{int16_t(v.year), uint16_t(v.month), uint16_t(v.day), uint16_t(v.hour),
+                                             uint16_t(v.minute), uint16_t(v.second),
+                                             uint32_t(v.millisecond) * 1000000u}))
+                << c.text;
         }
     }
 }

@@ -38,6 +38,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/forms/kv_child_form.h"
 #include "platform/platform_errors.h"
+#include "platform/removable_media.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -250,7 +251,10 @@ struct TBannerHosts {
             };
         }
         ReadDiskDrives(ejendom, ResolvePath(GetModuleDir("evledger")) / "evledger.ini");
-        ejendom.ChooseFolder = [main]() { return TfrmEjendomUdlaesDest(main).Choose(); };
+        ejendom.ChooseFolder = [main](const std::filesystem::path& offered) {
+            return TfrmEjendomUdlaesDest(main).Choose(offered);
+        };
+        ejendom.RemovableMedia = [] { return RemovableMediaMountPoints(); };
         ejendom.Restart = [main] { main->Restart(); };
         ejendom.SetRegistrationEnabled = [main](bool on) { main->BannerPages()->setTabEnabled(0, on); };
         ejendom.SetPeriodControlsEnabled = [main](bool on) { SetPeriodControls(*main, on); };

@@ -183,6 +183,8 @@ void TdmKoebOrganiskGoedning::actBasisVaerdi() {
 double TdmKoebOrganiskGoedning::CurrentFieldLoss() {
     // Quiet until the lines are closed again: they hand nothing on.
     const TFlag quiet(quiet_);
+    // The loss of the session's period, whichever period's lines were left open.
+    LinesOfCurrentPeriod(true);
     WithOpened({&Detail.cds, &KoebBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
     return marktab_;
 }

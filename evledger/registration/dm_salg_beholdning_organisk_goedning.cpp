@@ -324,6 +324,8 @@ void TdmSalgBeholdningOrganinskGoedning::LockRequirements() {
 double TdmSalgBeholdningOrganinskGoedning::CurrentFieldLoss() {
     // Quiet until the lines are closed again: they hand nothing on.
     const TFlag quiet(quiet_);
+    // The loss of the session's period, whichever period's lines were left open.
+    LinesOfCurrentPeriod(true);
     WithOpened({&Detail.cds, &SalgBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
     return marktab_;
 }

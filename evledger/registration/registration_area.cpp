@@ -176,6 +176,7 @@ void TRegistrationArea::WireDetail(const std::string& table, const std::string& 
     };
     c.BeforeOpen = [this](TDataSet&) {
         Detail.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
+        normsRead_[&Detail.cds] = NormStamp();
     };
     c.BeforeClose = ApplyOnClose;
     c.AfterPost = [this](TDataSet&) { LinesAfterPost(Detail.cds); };
@@ -191,6 +192,7 @@ void TRegistrationArea::WireSum(TEvChain& sum, const std::string& table, const s
     c.OnNewRecord = [this, per](TDataSet& ds) { ds.FieldByName(per).SetAsInteger(session_.CurrentPeriodId); };
     c.BeforeOpen = [this, &c](TDataSet&) {
         c.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
+        normsRead_[&c] = NormStamp();
     };
     c.BeforeClose = ApplyOnClose;
     c.AfterPost = [this, &c](TDataSet&) { LinesAfterPost(c); };
@@ -230,7 +232,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
         konsRead_ = db_.ChangeStamp();
         TJobRefreshes* job = session_.JobRefreshes;
         try {
-            LinesOfCurrentPeriod();
+            LinesOfCurrentPeriod(true);
             LinesAsTheFileStands();
             // Totals with no lines behind them (an upgraded or hand-edited file) are all there is
             // of the period's figures: opening a page or printing never replaces them.
@@ -348,11 +350,19 @@ bool TRegistrationArea::LinesPending() {
                        [](TClientDataSet* c) { return c->Active() && (Editing(*c) || c->ChangeCount() > 0); });
 }
 
-void TRegistrationArea::LinesOfCurrentPeriod() {
+TDatabaseChangeStamp TRegistrationArea::NormStamp() const {
+    const TDAODatabase* norms = session_.NormFile;
+    return norms && norms->Connected() ? norms->ChangeStamp() : TDatabaseChangeStamp{};
+}
+
+void TRegistrationArea::LinesOfCurrentPeriod(bool andOfTheNormFile) {
+    const TDatabaseChangeStamp norms = NormStamp();
     for (TClientDataSet* c : Lines()) {
         const TParam* period = c->Params.FindParam("par_per_id");
-        if (c->Active() && period && !period->Value.IsNull() &&
-            period->Value.AsInt() != session_.CurrentPeriodId) {
+        const bool otherPeriod = period && !period->Value.IsNull() && period->Value.AsInt() != session_.CurrentPeriodId;
+        // Opening reads the norm rows the lines count with (and the norm tables their look-ups use).
+        const bool otherNorms = andOfTheNormFile && !storing_ && !Editing(*c) && normsRead_[c] != norms;
+        if (c->Active() && (otherPeriod || otherNorms)) {
             c->Close(); // what was posted is stored first
             c->Open();
         }
@@ -373,7 +383,7 @@ void TRegistrationArea::LinesAsTheFileStands() {
 }
 
 void TRegistrationArea::RecomputeKons() {
-    LinesOfCurrentPeriod();
+    LinesOfCurrentPeriod(true);
     std::vector<TClientDataSet*> all = Lines();
     all.push_back(&Kons.cds);
     for (TClientDataSet* c : all) {
@@ -489,6 +499,9 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
     if (storing_) {
         return;
     }
+    // The totals go into the session's period: they are computed from its lines, whichever
+    // period's lines were left open.
+    LinesOfCurrentPeriod(false);
     TFlag storing(storing_);
     const bool writeKons = !(KonsOnlyWhenOpen() && !Kons.cds.Active());
     // The lines this store reads first, and the totals it compares under the transaction, show

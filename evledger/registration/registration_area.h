@@ -125,6 +125,11 @@ protected:
     // being typed is dropped, what was posted is stored; never raises.
     static void StoreAsItStands(TClientDataSet& lines);
 
+    // Lines left open on another period than the session's are read again on the current one, so
+    // that no total stores one period's lines as another's; andOfTheNormFile: so are lines read
+    // before the norm file was written, so that no total counts with norm rows the file no longer
+    // holds (never while a line of them is being stored).
+    void LinesOfCurrentPeriod(bool andOfTheNormFile);
     // True while a refused line is put back for correction: field rules stay quiet.
     bool Restoring() const { return restoring_; }
     // The dataset was read for the session's current period. A hand-over as a dataset closes is
@@ -146,9 +151,8 @@ private:
     // Computes, then writes the Detail's pending changes and the Kons row in one transaction.
     // keepTotalsWithoutLines: a stored Kons row of a period without any lines stays as it is.
     void Store(bool keepTotalsWithoutLines = false);
-    // Lines left open on another period than the session's are read again on the current one, so
-    // that opening or recomputing the totals never stores one period's lines as another's.
-    void LinesOfCurrentPeriod();
+    // Where the session's norm file stands now; the empty stamp without one.
+    TDatabaseChangeStamp NormStamp() const;
     // The open lines are read again when the file was written since they were last read or
     // stored here (by another program, or a write that went past the area).
     void LinesAsTheFileStands();
@@ -180,6 +184,8 @@ private:
     std::map<int, TStoredByJob> storedByJob_;
     // Where the file stood when the open lines last showed it.
     TDatabaseChangeStamp linesRead_;
+    // Where the norm file stood when each dataset of lines last opened.
+    std::map<const TClientDataSet*, TDatabaseChangeStamp> normsRead_;
     // Where the file stood when the Kons dataset last opened to bring the totals up to date.
     TDatabaseChangeStamp konsRead_;
 

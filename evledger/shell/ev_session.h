@@ -29,6 +29,7 @@ struct TEvUserDialogs {
     bool Ask(const std::string& text) const;
 };
 
+class TDAODatabase;
 class TJobRefreshes;
 
 struct TEvSession {
@@ -57,6 +58,9 @@ struct TEvSession {
     bool TablesPageShown = false;
 
     TEvUserDialogs Dialogs;
+    // The norm file the norm modules read: an area's lines, read with the norm rows of the moment,
+    // are read again once the file was written since. Null: the lines are never taken as stale.
+    const TDAODatabase* NormFile = nullptr;
     // Set while a print job runs: what the job brought up to date is not done again until the
     // property file is written.
     TJobRefreshes* JobRefreshes = nullptr;

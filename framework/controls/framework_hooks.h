@@ -28,8 +28,8 @@ struct TFrameworkHooks {
     // KV_HOSTSETUPDB at the host's main form, for a library module in its process: wParam 0
     // opens the setup database, 1 closes it, 2 answers the system-setup buffer. Default: none (0).
     std::function<KvParam(KvParam wParam)> hostSetupDatabase;
-    // Help on a help context (F1 on a popup-menu item). Default: nothing.
-    std::function<void(std::uint32_t context)> help;
+    // Help on a help context (F1 on a popup-menu item), topic naming it in words. Default: nothing.
+    std::function<void(std::uint32_t context, const std::string& topic)> help;
     // The application's hint while the mouse rests on a menu item. Default: nothing.
     std::function<void(const std::string& hint)> applicationHint;
     // A main-menu item chosen by the user: the forms' menu-command handling; true when it took the

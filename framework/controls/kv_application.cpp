@@ -8,6 +8,7 @@
 
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/trace_hook.h"
+#include "platform/qttexts/qt_danish_texts.h"
 
 namespace kv {
 
@@ -50,7 +51,10 @@ QObject* TKvApplication::ExceptionSender() {
     return Sender().data();
 }
 
-TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+// Qt's own dialogs, buttons and context menus speak Danish in every program of the suite.
+TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    InstallQtDanishTexts(*this);
+}
 
 bool TKvApplication::notify(QObject* receiver, QEvent* event) {
     const QEvent::Type type = event->type();

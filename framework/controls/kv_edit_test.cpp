@@ -293,29 +293,43 @@ TEST_F(IntegerEditTest, LimitsThatDoNotNestWithoutAHandlerAreFatal) {
     EXPECT_EQ(reported, (std::vector<std::int32_t>{0, 100, -5, 200}));
 }
 
-// A paste is read as typing is read: a point is the decimal separator as a comma is, the whole
-// value is replaced, a text that breaks the rule is rolled back with a beep, and a fraction where
-// the edit takes whole numbers stands to be refused with its box when the edit is left.
+// A paste is read as typing the same text is read: it replaces the whole value a character at a
+// time, a point is the decimal separator as a comma is, a character the rule refuses is dropped
+// with a beep, and a fraction where the edit takes whole numbers stands to be refused with its box
+// when the edit is left. An edit the same text is typed into shows the same.
 TEST_F(IntegerEditTest, APasteIsReadAsTypingIs) {
-    TKvIntegerMax* edit = MakeInteger(1, 6, -10000, 10000);
-    TKvIntegerMax* whole = MakeInteger(0, 5, -1000, 1000);
     struct Case {
-        TKvIntegerMax* edit;
+        int decimals;
         const char* clipboard;
-        const char* text;
+        const char* text; // null: as typed
         bool refused;
     };
-    const Case cases[] = {{edit, "12.5", "12,5", false},  {edit, " 7,5 ", "7,5", false},
-                          {edit, "1.000,5", "7,5", true}, {edit, "abc", "7,5", true},
-                          {whole, "12", "12", false},     {whole, "2.5", "2,5", false}};
+    const Case cases[] = {{1, "12.5", "12,5", false}, {1, " 7,5 ", "7,5", false}, {1, "1.000,5", nullptr, true},
+                          {1, "abc", "3", true},      {0, "12", "12", false},     {0, "2.5", "2,5", false}};
+    TKvIntegerMax* whole = nullptr;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        TKvIntegerMax* pasted = MakeInteger(c.decimals, 6, -10000, 10000);
+        TKvIntegerMax* typed = MakeInteger(c.decimals, 6, -10000, 10000);
+        for (TKvIntegerMax* e : {pasted, typed}) {
+            e->SetText("3");
+            e->selectAll();
+        }
+        const QString text = QString::fromUtf8(c.clipboard).trimmed();
+        beeps = 0;
+        QTest::keyClicks(typed, text);
+        const int typedBeeps = beeps;
         beeps = 0;
         QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
-        c.edit->paste();
-        EXPECT_EQ(c.edit->Text(), QString::fromUtf8(c.text)) << c.clipboard;
-        EXPECT_EQ(beeps > 0, c.refused) << c.clipboard;
+        pasted->paste();
+        EXPECT_EQ(pasted->Text(), typed->Text());
+        EXPECT_EQ(beeps, typedBeeps);
+        if (c.text) {
+            EXPECT_EQ(pasted->Text(), QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(beeps > 0, c.refused);
+        whole = pasted;
     }
-    EXPECT_EQ(edit->GetValue(), 75);
     EXPECT_FALSE(whole->CheckLimits(true)) << "2,5 in whole numbers";
     EXPECT_EQ(errors, std::vector<std::string>{"Feltet tager kun hele tal"});
 }

@@ -67,11 +67,15 @@ void TKvEditText::CheckText(bool loading, bool beep) {
 }
 
 void TKvEditText::keyPressEvent(QKeyEvent* event) {
+    AsOneKey([this, event] { TKvEdit::keyPressEvent(event); });
+}
+
+void TKvEditText::AsOneKey(const std::function<void()>& key) {
     const bool selection = hasSelectedText();
     const int start = selectionStart();
     const int length = static_cast<int>(selectedText().size());
     rolledBack_ = false;
-    TKvEdit::keyPressEvent(event);
+    key();
     if (rolledBack_ && selection && Text() == lastValid_)
         setSelection(start, length);
     rolledBack_ = false;
@@ -91,11 +95,15 @@ void TKvEditText::KeyPressWithDecimalSeparator(QKeyEvent* event) {
 }
 
 void TKvEditText::PasteAsTyped() {
+    // A character at a time, each one as its key would put it: what typing the text would leave
+    // stands, and a value the limits refuse gets the box typing gives it when the edit is left.
     const QChar separator = QChar::fromLatin1(DefaultFormatSettings().decimalSeparator);
-    QString text = QApplication::clipboard()->text().trimmed();
-    text.replace(QLatin1Char('.'), separator).replace(QLatin1Char(','), separator);
     selectAll();
-    insert(text);
+    for (QChar c : QApplication::clipboard()->text().trimmed()) {
+        if (c == QLatin1Char('.') || c == QLatin1Char(','))
+            c = separator;
+        AsOneKey([this, c] { insert(QString(c)); });
+    }
 }
 
 std::string TKvEditText::TooManyDecimalsText(int decimals) {

@@ -45,14 +45,17 @@ protected:
     // The numeric edits: a typed point or comma is the decimal separator (the point is the
     // thousand separator, which would otherwise vanish and run the digits together).
     void KeyPressWithDecimalSeparator(QKeyEvent* event);
-    // The numeric edits' paste, read as typing is read: the clipboard's text, trimmed and with
-    // every point and comma the decimal separator, replaces the whole value; a text that breaks
-    // the rule is rolled back whole, as a typed one is, and one the limits refuse stands until
-    // the edit is left, where it gets the typed value's box.
+    // The numeric edits' paste, read as typing the same text is read: the clipboard's text,
+    // trimmed, is typed over the whole value a character at a time; a point or comma is the
+    // decimal separator, a character the rule refuses is dropped with a beep, and a value the
+    // limits refuse stands until the edit is left, where it gets the typed value's box.
     void PasteAsTyped();
 
 private:
     void TextChanged();
+    // One key's change of the text: a change the rule rolls back leaves the selection it would
+    // have replaced.
+    void AsOneKey(const std::function<void()>& key);
 
     QString lastValid_;
     bool restoring_ = false;

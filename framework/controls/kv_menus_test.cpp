@@ -207,7 +207,7 @@ TEST_F(PopupMenuTest, F1AsksForTheNearestHelpContextOnTheWayUp) {
     parent->SetHelpContext(31);
     TKvMenuItem* print = Add(submenu, "Liste");
     std::vector<std::uint32_t> asked;
-    FrameworkHooks().help = [&](std::uint32_t context) { asked.push_back(context); };
+    FrameworkHooks().help = [&](std::uint32_t context, const std::string&) { asked.push_back(context); };
     EXPECT_EQ(MenuItemHelpContext(print), 31u);
     print->SetHelpContext(7);
     EXPECT_EQ(MenuItemHelpContext(print), 7u);

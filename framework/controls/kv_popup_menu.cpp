@@ -52,7 +52,7 @@ void TKvPopupMenu::keyPressEvent(QKeyEvent* event) {
     QAction* item = activeAction() != nullptr ? activeAction() : LastPopupItem();
     RunFromEventLoop([item] {
         if (FrameworkHooks().help)
-            FrameworkHooks().help(MenuItemHelpContext(item));
+            FrameworkHooks().help(MenuItemHelpContext(item), item != nullptr ? item->text().toStdString() : "");
     });
 }
 

@@ -39,7 +39,7 @@ void InstallFrameworkMessageBoxes() {
     TFrameworkHooks& hooks = FrameworkHooks();
     hooks.applicationException = ShowApplicationException;
     hooks.information = [](const std::string& text) { KvInformation(text); };
-    hooks.help = [](std::uint32_t context) { ShowHelpContext(context); };
+    hooks.help = [](std::uint32_t context, const std::string& topic) { ShowHelpContext(context, topic); };
     hooks.menuCommand = HandleMainMenuCommand;
 
     TODBCLayer& odbc = ODBCLayer();

@@ -84,7 +84,7 @@ TEST_F(FrameworkHooksTest, SysErrorsAreTracedAndTheOdbcLayerTranslates) {
 }
 
 TEST_F(FrameworkHooksTest, HelpRequestsOfTheControlsOpenTheHelpWindow) {
-    FrameworkHooks().help(17);
+    FrameworkHooks().help(17, "Liste");
     ASSERT_NE(HelpWindow(), nullptr);
     EXPECT_TRUE(HelpWindow()->isVisible());
     HelpWindow()->close();

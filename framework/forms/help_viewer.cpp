@@ -1,6 +1,8 @@
 // The suite's help window and the pages a help file stands for.
 #include "framework/forms/help_viewer.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -10,6 +12,7 @@
 #include <algorithm>
 
 #include "framework/core/translate.h"
+#include "platform/delphi_format.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -24,9 +27,58 @@ bool IsFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
+// While a modal dialog is open every other window is blocked: the help window is then the
+// dialog's own, above it and taking input; once the dialog goes, it stands on its own again.
+class TDialogWatch : public QObject {
+public:
+    explicit TDialogWatch(THelpWindow& help) : QObject(&help), help_(help) {}
+
+    void Follow(QWidget* dialog) {
+        if (help_.parentWidget() == dialog)
+            return;
+        if (help_.parentWidget() != nullptr)
+            help_.parentWidget()->removeEventFilter(this);
+        help_.setParent(dialog, Qt::Window);
+        if (dialog != nullptr)
+            dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == help_.parentWidget() && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+            const bool shown = help_.isVisible();
+            const QRect place = help_.geometry();
+            Follow(nullptr);
+            if (shown) {
+                help_.setGeometry(place);
+                help_.show();
+            }
+        }
+        return false;
+    }
+
+private:
+    THelpWindow& help_;
+};
+
+TDialogWatch* dialogWatch = nullptr;
+
+// The caption of the window the user is in, as the help's topic.
+std::string ActiveWindowCaption() {
+    const QWidget* active = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
+                                                                           : QApplication::activeWindow();
+    if (active == nullptr || active == helpWindow)
+        return {};
+    return active->windowTitle().toStdString();
+}
+
 void ShowWindow(const std::function<void(THelpWindow&)>& show) {
-    if (helpWindow == nullptr)
+    if (helpWindow == nullptr) {
         helpWindow = new THelpWindow();
+        dialogWatch = new TDialogWatch(*helpWindow);
+    }
+    QWidget* dialog = QApplication::activeModalWidget();
+    dialogWatch->Follow(dialog != helpWindow ? dialog : nullptr);
     show(*helpWindow);
     helpWindow->show();
     helpWindow->raise();
@@ -85,8 +137,18 @@ THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
     resize(640, 480);
 }
 
-void THelpWindow::ShowContext(const std::string& file, std::uint32_t context) {
-    ShowPage(HelpPageFor(file, context), Translate("¤0 Ingen hjælp") + " (" + std::to_string(context) + ")");
+void THelpWindow::ShowContext(const std::string& file, std::uint32_t context, const std::string& topic) {
+    ShowPage(HelpPageFor(file, context), NoHelpText(topic));
+}
+
+std::string NoHelpText(const std::string& topic) {
+    // The caption as shown: an access key's "&" left out.
+    QString shown = QString::fromStdString(topic).trimmed();
+    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    const std::string about =
+        shown.isEmpty() ? Translate("¤0 dette emne") : "\"" + shown.toStdString() + "\"";
+    return Format(Translate("¤0 Ingen hjælp til %0:s."), {about}) + "\n" +
+           Translate("¤0 Hjælpesiderne følger ikke med systemet.");
 }
 
 void THelpWindow::ShowPage(const std::filesystem::path& page, const std::string& noPage) {
@@ -118,12 +180,12 @@ std::vector<std::pair<std::string, std::filesystem::path>> HelpTopics(const std:
     return topics;
 }
 
-void THelpWindow::ShowCommand(const std::string& file, THelpCommand command) {
+void THelpWindow::ShowCommand(const std::string& file, THelpCommand command, const std::string& topic) {
     const auto topics = HelpTopics(file);
     if (command == THelpCommand::Contents || topics.empty()) {
         const std::filesystem::path folder = HelpFolderOf(file);
         std::filesystem::path index = folder.empty() ? folder : ResolveNativePath(folder / "index.html");
-        ShowPage(IsFile(index) ? index : std::filesystem::path(), Translate("¤0 Ingen hjælp"));
+        ShowPage(IsFile(index) ? index : std::filesystem::path(), NoHelpText(topic));
         return;
     }
     page_.clear();
@@ -137,14 +199,16 @@ void THelpWindow::ShowCommand(const std::string& file, THelpCommand command) {
     setHtml(html + QStringLiteral("</ul>"));
 }
 
-void ShowHelpContext(std::uint32_t context) {
+void ShowHelpContext(std::uint32_t context, const std::string& topic) {
     if (HelpContextHandler() && HelpContextHandler()(context))
         return;
-    ShowWindow([context](THelpWindow& window) { window.ShowContext(helpFile, context); });
+    const std::string about = topic.empty() ? ActiveWindowCaption() : topic;
+    ShowWindow([context, about](THelpWindow& window) { window.ShowContext(helpFile, context, about); });
 }
 
 void ShowHelpCommand(THelpCommand command) {
-    ShowWindow([command](THelpWindow& window) { window.ShowCommand(helpFile, command); });
+    const std::string about = ActiveWindowCaption();
+    ShowWindow([command, about](THelpWindow& window) { window.ShowCommand(helpFile, command, about); });
 }
 
 std::function<bool(std::uint32_t)>& HelpContextHandler() {

@@ -39,8 +39,9 @@ class THelpWindow : public QTextBrowser {
 public:
     explicit THelpWindow(QWidget* parent = nullptr);
 
-    void ShowContext(const std::string& helpFile, std::uint32_t context);
-    void ShowCommand(const std::string& helpFile, THelpCommand command);
+    // topic names in words what the help was asked for, for the note shown when there is no page.
+    void ShowContext(const std::string& helpFile, std::uint32_t context, const std::string& topic);
+    void ShowCommand(const std::string& helpFile, THelpCommand command, const std::string& topic);
     // The page shown; empty while the window shows the note that there is no help.
     const std::filesystem::path& Page() const { return page_; }
 
@@ -51,11 +52,15 @@ private:
     std::filesystem::path page_;
 };
 
-// Shows the context's page in the help window (made on first use) and brings it to the front.
-// A context pop-up is shown the same way.
-void ShowHelpContext(std::uint32_t context);
+// Shows the context's page in the help window (made on first use) and brings it to the front,
+// above a modal dialog that is open and taking input as that dialog does. A context pop-up is
+// shown the same way. topic names in words what the help is asked for (a window's caption, a
+// control's label); empty: the caption of the active window.
+void ShowHelpContext(std::uint32_t context, const std::string& topic = {});
 // Shows the contents or the finder of the application's help file in the help window.
 void ShowHelpCommand(THelpCommand command);
+// The note the help window shows for a topic that has no page.
+std::string NoHelpText(const std::string& topic);
 // Asked first by ShowHelpContext; answering true takes the request (the main form's help
 // handler in help-context mode). Empty by default.
 std::function<bool(std::uint32_t context)>& HelpContextHandler();

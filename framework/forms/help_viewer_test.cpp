@@ -78,7 +78,8 @@ TEST_F(HelpTest, TheContentsShowTheIndexPageAndTheFinderEveryPageByItsTitle) {
     SetApplicationHelpFile((temp_.Path() / "HELP" / "NONE.HLP").string());
     for (THelpCommand command : {THelpCommand::Contents, THelpCommand::Finder}) {
         ShowHelpCommand(command);
-        EXPECT_EQ(HelpWindow()->toPlainText().toStdString(), "Ingen hjælp");
+        EXPECT_EQ(HelpWindow()->toPlainText().toStdString(),
+                  "Ingen hjælp til dette emne.\nHjælpesiderne følger ikke med systemet.");
     }
 }
 
@@ -101,7 +102,9 @@ TEST_F(HelpTest, AControlsContextIsAnOffsetInItsFormsRange) {
 
     form.HelpRequest(inPanel); // no context of its own: its panel's, 5 + 512
     EXPECT_EQ(HelpWindow()->Page(), std::filesystem::path());
-    EXPECT_NE(HelpWindow()->toPlainText().toStdString().find("517"), std::string::npos);
+    Page("517.html", "<p>Panelet</p>");
+    form.HelpRequest(inPanel);
+    EXPECT_EQ(HelpWindow()->Page(), folder_ / "517.html");
 
     edit->SetHelpContext(300);
     try {

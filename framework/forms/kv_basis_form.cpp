@@ -115,6 +115,14 @@ void TKvBasisForm::AfterConstruction() {
     if (constructed_)
         return;
     constructed_ = true;
+    // The controls, the layout and the bounds are made at the form's text size; the program's is
+    // the user's again afterwards.
+    const struct TFormScale {
+        const int userPercent = ScalePercent();
+        explicit TFormScale(int percent) { SetScalePercent(percent); }
+        ~TFormScale() { SetScalePercent(userPercent); }
+    } scale(FormScalePercent());
+    madePercent_ = ScalePercent();
     for (QWidget* c : Components()) {
         if (TKvControl* control = AsKvControl(c))
             control->Loaded();
@@ -123,6 +131,7 @@ void TKvBasisForm::AfterConstruction() {
     HideControls();
     if (IsHelpContextMode())
         SetHelpHints();
+    madeSize_ = size();
     panelForm_ = layout_.Capture({NoScrollBars(), UseMargins()}, hostedInFormPanel_);
     QRect bounds = geometry();
     if (UseDefaultBounds(bounds)) {
@@ -242,6 +251,12 @@ void TKvBasisForm::RestoreForegroundOwner() {
 void TKvBasisForm::FormCloseQuery(QObject*, bool&) {}
 bool TKvBasisForm::UseDefaultBounds(QRect&) {
     return true;
+}
+int TKvBasisForm::FormScalePercent() {
+    if (!isWindow())
+        if (const auto* host = qobject_cast<const TKvBasisForm*>(window()); host != nullptr && host->MadePercent() > 0)
+            return host->MadePercent();
+    return ScalePercent();
 }
 bool TKvBasisForm::HideOnCreate(QWidget*) {
     return true;
@@ -816,6 +831,9 @@ KvParam TKvBasisForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         UpdateDefault();
         return 0;
     case KV_CONTROLFOCUSED:
+        // The active control follows the focus, so that the form, active again after a box or
+        // another window, gives the focus back to where the user was.
+        activeControl_ = FromParam<QWidget>(lParam);
         ControlFocused(FromParam<QWidget>(lParam));
         return 0;
     case KV_SETUPLOADED:

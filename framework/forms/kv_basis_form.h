@@ -59,6 +59,7 @@ public:
 
     // Virtual operations in their order.
     virtual void FormCloseQuery(QObject* sender, bool& canClose);
+    // True: the form keeps its bounds, scaled by the text size; false: it takes bounds.
     virtual bool UseDefaultBounds(QRect& bounds);
     virtual bool HideOnCreate(QWidget* control);
     virtual void SetupLoaded(int setupId);
@@ -85,6 +86,13 @@ public:
     virtual void SetBusy(bool value);
     virtual void SetKvActive(bool active);
     virtual bool HandleMenuCommand(QAction* item);
+    // The text size the form is made at: the user's (ScalePercent) unless the form needs less; a
+    // form inside another window takes that window's.
+    virtual int FormScalePercent();
+    // The text size the form was made at; 0 before.
+    int MadePercent() const { return madePercent_; }
+    // The size the program made the form, before the layout measured its controls.
+    QSize MadeSize() const { return madeSize_; }
 
     // Loads the start setup of a grid (nullptr: of every grid) from the form's named setups:
     // only with a setup object, not while a setup is being applied, and not in a module that
@@ -180,6 +188,8 @@ public:
     void ShowHelp();
     // Help for the widget under a help request (F1): the first context up its parents.
     void HelpRequest(QWidget* widget);
+    // What a help request on the control is about, in words.
+    std::string TopicOf(const QWidget* control) const;
     QColor BackgroundColor();
 
     // The module's global variables; only the host main form's registry is used.
@@ -263,6 +273,8 @@ private:
     QDateTime lastShown_;
     bool wasActivated_ = false;
     QPointer<QWidget> activeControl_;
+    QSize madeSize_;
+    int madePercent_ = 0;
     bool hostedInFormPanel_ = false;
 
     int modalResult_ = mrNone;

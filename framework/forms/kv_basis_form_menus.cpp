@@ -1,7 +1,9 @@
 // The base form's ties to its surroundings: menu merging, Enter and Escape, help and painting.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "framework/controls/form_color.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_label.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_perform.h"
@@ -203,7 +206,7 @@ QWidget* TKvBasisForm::MergedToolControl(QWidget* comboBox) const {
 
 // A context pop-up (forms with the help button) and a help topic both show in the help window.
 void TKvBasisForm::ShowHelp() {
-    ShowHelpContext(HelpContext());
+    ShowHelpContext(HelpContext(), window()->windowTitle().toStdString());
 }
 
 void TKvBasisForm::HelpRequest(QWidget* widget) {
@@ -218,7 +221,19 @@ void TKvBasisForm::HelpRequest(QWidget* widget) {
             RaiseIllegalContext(control, context);
         context += ContextOf(OwnerForm(control));
     }
-    ShowHelpContext(context);
+    ShowHelpContext(context, TopicOf(control));
+}
+
+// A control in words: its caption, or that of the label that leads to it, else its window's.
+std::string TKvBasisForm::TopicOf(const QWidget* control) const {
+    QString words;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        words = button->text();
+    for (const TKvLabel* label : findChildren<TKvLabel*>())
+        if (words.isEmpty() && label->FocusControl() == control)
+            words = label->Caption();
+    words.remove(QRegularExpression(QStringLiteral(":\\s*$")));
+    return words.trimmed().isEmpty() ? control->window()->windowTitle().toStdString() : words.toStdString();
 }
 
 void TKvBasisForm::SetHelpHints() {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPointer>
-#include <QScreen>
 
 #include <iostream>
 #include <memory>
@@ -78,7 +77,7 @@ std::string BoxCaption(int boxType) {
 }
 
 TKvMessageBox::TKvMessageBox(const std::string& caption, int boxType, const std::string& text)
-    : TKvModalPopupDialog(nullptr) {
+    : TKvModalPopupDialog(nullptr), boxType_(boxType) {
     setObjectName(QStringLiteral("KvMessageBox"));
     SetBorderStyle(bsDialog);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -156,11 +155,16 @@ TKvMessageBox::TKvMessageBox(const std::string& caption, int boxType, const std:
         OkBut->move((width() - w) / 2, y);
         break;
     }
+    // Centred on the screen as every dialog is.
     resize(width(), y + h + 12);
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+}
+
+// A question starts on "Nej", its default: a Space given it without reading answers Nej, as Enter
+// and Escape do.
+void TKvMessageBox::Activated(bool active, bool first) {
+    TKvModalPopupDialog::Activated(active, first);
+    if (first && boxType_ == kbQuestion)
+        SetActiveControl(CanBut);
 }
 
 bool TKvMessageBox::SystemClose() {
@@ -178,19 +182,26 @@ int KvMessageDlg(const std::string& caption, const std::string& text, int boxTyp
     FlushRecorder();
     if (IsBatchMode())
         return BatchAnswer(caption, text, boxType);
-    const QPointer<QWidget> focused = CurrentControl();
-    const bool focusDone = FocusDone();
+    const TFocusAroundBox focus;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto box = std::make_unique<TKvMessageBox>(caption, boxType, text);
     QApplication::restoreOverrideCursor();
     int result = box->ShowModal();
     if (boxType == kbInformationOnce || boxType == kbWarningOnce)
         result = box->chkOption->Checked() ? 1 : 0;
-    box.reset();
-    SetFocusDone(focusDone);
-    if (focused != nullptr)
-        CSetFocus(focused, true);
     return result;
+}
+
+TFocusAroundBox::TFocusAroundBox() : focused_(CurrentControl()), focusDone_(FocusDone()) {}
+
+TFocusAroundBox::~TFocusAroundBox() {
+    SetFocusDone(focusDone_);
+    if (focused_ == nullptr)
+        return;
+    // No window manager need give the activation back to the window the box came from.
+    if (QWidget* window = focused_->window(); window->isVisible() && !window->isActiveWindow())
+        window->activateWindow();
+    CSetFocus(focused_, true);
 }
 
 void KvInformation(const std::string& text) {

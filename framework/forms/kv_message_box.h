@@ -4,6 +4,8 @@
 // batch log. A hosted library module's boxes are shown by the host's main form.
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
 #include <string>
 
@@ -44,8 +46,27 @@ public:
     bool NoScrollBars() override { return false; }
 
 protected:
+    void Activated(bool active, bool first) override;
     // The title bar's close answers as Nej where the box has it, else as its only button.
     bool SystemClose() override;
+
+private:
+    const int boxType_;
+};
+
+// Kept around a box's modal show: the control that has the framework focus and the focus flag,
+// given back when it ends, the control's window active again, so that the user goes on where the
+// box interrupted (and not at the window's first control).
+class TFocusAroundBox {
+public:
+    TFocusAroundBox();
+    ~TFocusAroundBox();
+    TFocusAroundBox(const TFocusAroundBox&) = delete;
+    TFocusAroundBox& operator=(const TFocusAroundBox&) = delete;
+
+private:
+    QPointer<QWidget> focused_;
+    bool focusDone_;
 };
 
 // The common core: the recorder line, then the batch log or the box shown modally. Answers the

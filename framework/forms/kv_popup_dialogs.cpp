@@ -1,6 +1,10 @@
 // The modal and the modeless dialog bases.
 #include "framework/forms/kv_popup_dialogs.h"
 
+#include <algorithm>
+
+#include "framework/controls/scaling.h"
+#include "framework/forms/screen_placement.h"
 #include "framework/modulelink/class_identification.h"
 
 namespace kv {
@@ -58,6 +62,51 @@ bool TKvModalPopupDialog::InsideModalDialog() const {
             return true;
     }
     return false;
+}
+
+bool TKvModalPopupDialog::FixedSize() const {
+    return minimumSize() == maximumSize();
+}
+
+int TKvModalPopupDialog::FormScalePercent() {
+    const int percent = TKvBasisForm::FormScalePercent();
+    // A sizeable dialog is made smaller instead: its controls stretch with it.
+    if (!isWindow() || borderStyle_ == bsSizeable)
+        return percent;
+    return FittingScalePercent(size(), percent, AvailableArea(this).size().shrunkBy(ExpectedFrame(this)));
+}
+
+bool TKvModalPopupDialog::UseDefaultBounds(QRect& bounds) {
+    if (!isWindow() || isMaximized())
+        return true;
+    const int percent = ScalePercent();
+    const QRect designed = geometry();
+    // A form whose layout scales its controls where they lie has grown to their scaled extent
+    // already, when it grew: that extent is not scaled again.
+    const auto scaled = [&](int made, int measured) {
+        const int size = made * percent / 100;
+        return !NoScrollBars() && measured > made ? std::max(size, measured) : measured * percent / 100;
+    };
+    const QRect area = AvailableArea(this);
+    const QMargins frame = ExpectedFrame(this);
+    const QSize size = QSize(scaled(MadeSize().width(), designed.width()), scaled(MadeSize().height(), designed.height()))
+                           .boundedTo(area.size().shrunkBy(frame));
+    // A placed dialog grows round its centre.
+    const QRect wanted(designed.x() + (designed.width() - size.width()) / 2,
+                       designed.y() + (designed.height() - size.height()) / 2, size.width(), size.height());
+    centred_ = !testAttribute(Qt::WA_Moved);
+    bounds = PlaceOnScreen(wanted, centred_, area, frame);
+    if (FixedSize())
+        setFixedSize(bounds.size());
+    return false;
+}
+
+void TKvModalPopupDialog::showEvent(QShowEvent* event) {
+    TKvBasisForm::showEvent(event);
+    if (placedWithFrame_ || !isWindow() || isMaximized())
+        return;
+    placedWithFrame_ = true;
+    KeepWhollyOnScreen(this, centred_);
 }
 
 KvParam TKvModalPopupDialog::Perform(int msg, KvParam wParam, KvParam lParam) {

@@ -35,9 +35,23 @@ public:
     bool MergeMenus() override { return false; }
     // KV_ISMODALPOPUP 1.
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+    // Centred on its screen (where its program placed it, when it did), wholly on the screen's
+    // free area: a sizeable dialog is made smaller where it would not fit.
+    bool UseDefaultBounds(QRect& bounds) override;
+    // A dialog that is not sizeable takes a smaller text size where the user's would not fit its
+    // screen.
+    int FormScalePercent() override;
+
+protected:
+    // The first show places the dialog once more with the frame the window manager gave it.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    bool FixedSize() const;
+
     TFormBorderStyle borderStyle_ = bsSingle;
+    bool centred_ = false;
+    bool placedWithFrame_ = false;
 };
 
 class TKvModelessPopupDialog : public TKvBasisForm {

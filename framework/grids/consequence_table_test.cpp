@@ -179,6 +179,10 @@ TEST_F(ConsequenceTableTest, ClicksReportTheContentUnderTheMouse) {
     QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier, CenterOf(1, 0));
     QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier, CenterOf(1, 0));
     EXPECT_EQ(doubleClicks, (std::vector<Click>{{1, 10, true}}));
+    // The mouse's double click, a press and Qt's double click: one double click, not two.
+    QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier, CenterOf(1, 0));
+    QTest::mouseDClick(table, Qt::LeftButton, Qt::NoModifier, CenterOf(1, 0));
+    EXPECT_EQ(doubleClicks, (std::vector<Click>{{1, 10, true}, {1, 10, true}}));
 }
 
 TEST_F(ConsequenceTableTest, TheColumnWidthsFollowTheNumberOfColumnsThatFit) {

@@ -468,12 +468,32 @@ void TKvEditGrid::SetShowUnits(bool value) {
 void TKvEditGrid::CancelField() {
     if (currentRow_ < 0 || currentCol_ < 0)
         return;
-    RestoreRecord(fieldOriginal_);
+    // The cell's value may have changed others of the row: the whole record goes back.
+    WriteBackRestored(fieldOriginal_);
     CopyRecord(editRow_);
     InvalidateDataCell(currentRow_, currentCol_);
     ReloadEditField();
     Pool().CommitNow(currentRow_, currentCol_);
     RepaintRow(currentRow_);
+}
+
+void TKvEditGrid::WriteBackRestored(const std::vector<char>& restored) {
+    // What the program was given since (a choice from a list, a cell written with Return) is
+    // taken back as it was given: EditRow holds what the program has, and each editable cell of
+    // the restored record that differs from it is written again. A program that shows its own
+    // record once a cell is written (the other cells the value set) is compared with that.
+    std::vector<char> given = editRow_;
+    RestoreRecord(restored);
+    for (int col = 0; col < ColCount() && currentRow_ >= 0; ++col) {
+        if (!CellEditable(currentRow_, col))
+            continue;
+        RestoreRecord(restored);
+        CellWrite(currentRow_, col, given.data());
+        const void* record = GetRowPtr(currentRow_);
+        if (record != nullptr && rowLength_ > 0 &&
+            std::memcmp(record, restored.data(), static_cast<std::size_t>(rowLength_)) != 0)
+            CopyRecord(given);
+    }
 }
 
 void TKvEditGrid::CancelRow() {
@@ -488,8 +508,9 @@ void TKvEditGrid::CancelRow() {
         ReleaseCellEditors();
         MoveCell(mkReenter);
         RepaintRow(currentRow_);
-        if (NewRow)
-            DoCancelRow(currentRow_);
+        // The program undoes what it holds of the row, a stored row as a new one: cell by cell the
+        // row's values could pass through states its rules refuse.
+        DoCancelRow(currentRow_);
     }
     // The property sheet shows the row's values as they are again.
     SendPropSheetCommand(10, 0);

@@ -62,7 +62,7 @@ public:
     explicit TKvEditGrid(QWidget* parent = nullptr);
 
     std::function<void(QObject* sender)> OnNewEditField;
-    // The current row was just inserted and is not yet accepted: CancelRow then fires DoCancelRow.
+    // The current row was just inserted and is not yet accepted.
     bool NewRow = false;
 
     TKvEditGridVisitStrategi VisitStrategi() const { return visitStrategi_; }
@@ -124,7 +124,10 @@ public:
     void ReloadRow(int row);
     // Hands the edit copy to CellWrite for another column of the current row, or always with force.
     bool WriteCellFromCopy(int row, int col, bool force);
+    // Undo of the current cell: the record as it was when the cell was entered, and the program
+    // given it back wherever it was given another value since.
     void CancelField();
+    // Undo of the current row: the record as it was when the row was entered, and DoCancelRow.
     void CancelRow();
     bool RowModified();
     bool StoreRow();
@@ -172,6 +175,9 @@ private:
     void ScrollCellIntoView(int row, int col);
     void CopyRecord(std::vector<char>& into);
     void RestoreRecord(const std::vector<char>& from);
+    // The current record made restored again, and the program given each cell of it that
+    // differs from what it was given.
+    void WriteBackRestored(const std::vector<char>& restored);
     void Wheel(int delta);
     void PopupAtCurrentCell();
 

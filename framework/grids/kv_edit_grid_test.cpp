@@ -571,10 +571,11 @@ TEST_F(EditGridTest, CancelRowInLineModeRestoresTheRowAsEntered) {
     g.CancelRow();
     EXPECT_EQ(std::memcmp(&g.rows[2], &entered, sizeof entered), 0);
     EXPECT_FALSE(g.RowModified());
-    EXPECT_TRUE(g.cancelledRows.empty());
+    // The program undoes its copy of the row, a stored row as a new one.
+    EXPECT_EQ(g.cancelledRows, (std::vector<int>{2}));
     g.NewRow = true;
     g.CancelRow();
-    EXPECT_EQ(g.cancelledRows, (std::vector<int>{2}));
+    EXPECT_EQ(g.cancelledRows, (std::vector<int>{2, 2}));
 }
 
 TEST_F(EditGridTest, TheEmptyLineHasNoCurrentRow) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -146,6 +147,7 @@ bool TKvGrid::KvIgnoreKillFocus(QWidget* window) {
 }
 
 void TKvGrid::DblClick(int, int) {
+    ++doubleClicks_;
     lastClickTime_ = std::chrono::milliseconds{0};
     DoCustomDoubleClick();
 }
@@ -938,9 +940,20 @@ void TKvGrid::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-// Qt's double click counts as a press: the grid tells double clicks apart itself.
+// Qt's double click is a press too. On a data row it is the grid's double click, unless the
+// grid's own click counting (that of the key-figure table) has seen it already.
 void TKvGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int before = doubleClicks_;
+    const QPointer<TKvGrid> self(this);
     mousePressEvent(event);
+    if (self == nullptr || event->button() != Qt::LeftButton || doubleClicks_ != before)
+        return;
+    const QPoint p = event->position().toPoint();
+    int col = -1;
+    int row = -1;
+    MouseToCell(p.x(), p.y(), col, row);
+    if (row >= titleRows_)
+        DblClick(p.x(), p.y());
 }
 
 void TKvGrid::mouseReleaseEvent(QMouseEvent* event) {

@@ -271,6 +271,8 @@ private:
     std::chrono::milliseconds lastClickTime_{0};
     int lastClickX_ = -1;
     int lastClickY_ = -1;
+    // Counts DblClick, so that Qt's double click is handled once.
+    int doubleClicks_ = 0;
     bool horzShown_ = false;
     bool vertShown_ = false;
     // Resize: the mouse's offset from the column's right border, the column, x of the line.

@@ -426,7 +426,7 @@ TEST_F(TableGridEditTest, RowAcceptanceFiresOnlyForAChangedOrNewRow) {
     EXPECT_EQ(g().MoveTargetDataNo(), -1);
     EXPECT_EQ(f.rows[1].I, 900);
 
-    // A new row that the program refuses stays new; CancelRow then fires OnCancelRow.
+    // A new row that the program refuses stays new; CancelRow fires OnCancelRow.
     f.rows.push_back(NumberedRecord(7));
     g().AddRecord(f.rows.data(), 5, true);
     ASSERT_EQ(g().CurrentDataNo(), 5);
@@ -486,6 +486,51 @@ TEST_F(TableGridEditTest, CancelRowRestoresTheRowAsEnteredAfterAcceptedFields) {
     EXPECT_EQ(f.rows[2].I, 200);
     EXPECT_EQ(f.rows[2].N, 20);
     EXPECT_EQ(g().CurrentDataNo(), 3);
+}
+
+// A value the program was given and then undone is given back to the program: Escape after Return
+// gives it the cell's value from before the edit; CancelRow, after cells were left, tells it the
+// row is undone.
+TEST_F(TableGridEditTest, AnUndoneValueIsGivenBackToTheProgram) {
+    g().EditType = gridLine;
+    struct Call {
+        int idxNo;
+        int now, before;
+    };
+    std::vector<Call> calls;
+    g().OnNewValue = [&](void* newData, const void* orgData, int, int idxNo, bool& accept) {
+        auto value = [idxNo](const void* row) {
+            const auto* r = static_cast<const TestRecord*>(row);
+            return idxNo == 2 ? r->I : r->N;
+        };
+        calls.push_back({idxNo, value(newData), value(orgData)});
+        accept = true;
+    };
+    std::vector<int> cancelled;
+    g().OnCancelRow = [&](int rowNo) { cancelled.push_back(rowNo); };
+    f.Show();
+    Goto(2, 1);
+    Editor()->setText("5");
+    ASSERT_EQ(CPerform(&g(), KV_GRIDACCEPTCELL), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    CPerform(&g(), KV_GRIDESCAPE);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].idxNo, 2);
+    EXPECT_EQ(calls[1].now, 200);
+    EXPECT_EQ(calls[1].before, 500);
+    EXPECT_EQ(f.rows[2].I, 200);
+
+    calls.clear();
+    Editor()->setText("5");
+    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkRight), 1);
+    Editor()->setText("6");
+    ASSERT_EQ(CPerform(&g(), KV_GRIDACCEPTCELL), 1);
+    ASSERT_EQ(calls.size(), 2u);
+    g().CancelRow();
+    EXPECT_EQ(calls.size(), 2u) << "the row is undone whole, with OnCancelRow";
+    EXPECT_EQ(cancelled, (std::vector<int>{3}));
+    EXPECT_EQ(f.rows[2].I, 200);
+    EXPECT_EQ(f.rows[2].N, 20);
 }
 
 TEST_F(TableGridEditTest, TheSameColumnAndRecordFetchTheirListOnce) {

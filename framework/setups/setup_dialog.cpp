@@ -11,6 +11,7 @@
 #include "framework/controls/kv_list_box.h"
 #include "framework/controls/scaling.h"
 #include "framework/core/translate.h"
+#include "framework/forms/screen_placement.h"
 #include "framework/forms/kv_message_box.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
@@ -150,7 +151,7 @@ void TSetupDialog::FillList() {
         height += ScaleSize(29);
     // The list decides the height, below the designed one too.
     setMinimumSize(width, height);
-    resize(width, height);
+    ResizeKeepingCentre(this, QSize(width, height));
     lbOpsaetninger->setGeometry(ScaleSize(8), ScaleSize(8), width - ScaleSize(16), ScaleSize(rows * RowHeight));
     if (store_.Mode == TSetupStore::ModeSaveAs) {
         ftName->setGeometry(ScaleSize(8), height - ScaleSize(83), width - ScaleSize(16), ScaleSize(21));

@@ -68,8 +68,13 @@ TKvModalPopupDialog1::TKvModalPopupDialog1(QWidget* owner, TRydop& rydop)
     KvInteger1->setObjectName("KvInteger1");
     KvInteger1->SetKvNoOfDecimals(0);
     KvInteger1->SetKvPrecision(8);
+    // Every member number the edit takes is a normal one: no warning for it.
+    KvInteger1->SetLimitUpdate(true);
     KvInteger1->SetKvAbsMin(0);
     KvInteger1->SetKvAbsMax(99999999);
+    KvInteger1->SetKvNormMin(0);
+    KvInteger1->SetKvNormMax(99999999);
+    KvInteger1->SetLimitUpdate(false);
     KvInteger1->SetShowThousandSeparator(false);
     KvInteger1->setGeometry(170, 199, 90, 21);
     KvInteger1->setVisible(true);

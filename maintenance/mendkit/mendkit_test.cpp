@@ -27,6 +27,7 @@
 #include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/hint_handler.h"
+#include "framework/testing/boxes_answered.h"
 #include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
 #include "framework/testing/window_cases.h"
@@ -400,6 +401,19 @@ TEST_F(MendkitTest, AMemberWithoutDatabaseIsToldAndNothingIsCopied) {
     });
     EXPECT_EQ(info, "Medlemsnr. 4321 findes ikke");
     EXPECT_FALSE(std::filesystem::exists(WorkingFile()));
+}
+
+// Every member number the edit takes is a normal one: leaving it with Tab shows no warning.
+TEST_F(MendkitTest, AMemberNumberIsLeftWithoutAWarning) {
+    const kvtest::BoxesAnswered boxes;
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        dialog.MemberEdit()->setFocus();
+        QTest::keyClicks(dialog.MemberEdit(), "1234");
+        QTest::keyClick(dialog.MemberEdit(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), dialog.MemberEdit()) << "the Tab moved on";
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
 // A member's file that is no field database is refused with its reason before anything is

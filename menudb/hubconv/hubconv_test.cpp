@@ -1,7 +1,6 @@
 // Hubconv run as a process on menu databases that kvschema makes, brought back to versions 0 and 1.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
+#include "menudb/console/console_output.h"
 #include "platform/registry.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
@@ -102,8 +102,9 @@ protected:
         return kvtest::RunChild(HUBCONV_PROGRAM, arguments, Environment());
     }
 
+    // A message as the console shows it, wrapped where the temporary folder's length puts its end.
     std::string WithPath(const std::string& label, const std::string& text) const {
-        return label + fs::canonical(HUBCONV_PROGRAM).string() + "\n\n" + text + "\n";
+        return ConsoleLayout(label + fs::canonical(HUBCONV_PROGRAM).string() + "\n\n" + text);
     }
 
     kvtest::TempFolder temp_{"kv_hubconv_"};
@@ -223,11 +224,7 @@ TEST_F(HubconvTest, AReadOnlyDatabaseIsLeftAsItIsAndTheRunSaysSo) {
             continue;
         }
         EXPECT_EQ(run->ExitCode, 1);
-        // The console wraps the line where the folder's length puts its end.
-        std::string shown = run->Out;
-        const size_t text = shown.find("\n\n") + 2;
-        std::replace(shown.begin() + static_cast<std::ptrdiff_t>(text), shown.end() - 1, '\n', ' ');
-        EXPECT_EQ(shown, WithPath("FEJL:     ", "Menudatabasen " + database_.string() +
+        EXPECT_EQ(run->Out, WithPath("FEJL:     ", "Menudatabasen " + database_.string() +
                                                     " er skrivebeskyttet og er ikke \xc3\xa6ndret."));
         EXPECT_EQ(ReadBytes(database_), before);
         EXPECT_FALSE(fs::exists(backup_));
@@ -277,10 +274,10 @@ TEST_F(HubconvTest, ALogThatCannotBeWrittenWarnsOnceThenTheConsoleAlone) {
     const fs::path log = root_ / "missing" / "hubconv.log";
     kvtest::ChildResult run = Run({"-l", log.string()});
     EXPECT_EQ(run.ExitCode, 1);
-    // The warning's line is longer than the console's 79 characters: it wraps before its last word.
-    const std::string warning = "Den specificerede logfil (" + log.string() + ") kunne ikke";
-    ASSERT_GT(warning.size() + 8, 79u);
-    EXPECT_EQ(run.Out, WithPath("ADVARSEL: ", warning + "\naabnes.") +
+    // The warning's line is longer than the console's 79 characters, so it wraps.
+    const std::string warning = "Den specificerede logfil (" + log.string() + ") kunne ikke aabnes.";
+    ASSERT_GT(warning.size(), 79u);
+    EXPECT_EQ(run.Out, WithPath("ADVARSEL: ", warning) +
                            WithPath("FEJL:     ", "Kunne ikke åbne ODBC-forbindelse til menudb."));
     EXPECT_FALSE(fs::exists(log));
 }

@@ -11,6 +11,7 @@
 #include "platform/dao/dao_database.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_numeric_text.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
@@ -264,10 +265,15 @@ void TDAOQuery::SetSQL(const std::string& sql) {
 void TDAOQuery::BindParams(SqliteStatement& st) const {
     for (const auto& [name, spelling] : spellings_) {
         const Variant& value = Params.FindParam(name)->Value;
-        // No field holds NaN or an infinity (SQLite would keep NaN as NULL and an infinity as it is).
+        // No field holds NaN or an infinity (SQLite would keep NaN as NULL and an infinity as it is,
+        // and a number column reads "1e999" as one).
         if (value.Kind() == VariantKind::Float && !std::isfinite(value.AsFloat())) {
             throw EDAOError("Parameter '" + name + "' holds " + value.AsString() +
                             ", which no field can hold");
+        }
+        if (value.Kind() == VariantKind::String && SqliteReadsAsInfinity(value.TextRef())) {
+            throw EDAOError("Parameter '" + name + "' holds '" + value.TextRef() +
+                            "', which no field can hold");
         }
         BindValue(st, st.ParameterIndex(spelling), value);
     }

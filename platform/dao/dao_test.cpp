@@ -126,6 +126,47 @@ TEST_F(DaoTest, AParameterNoFieldCanHoldIsRefusedAndNamed) {
     EXPECT_DOUBLE_EQ(query.FieldByName("f_per_areal").AsFloat(), 12.5);
 }
 
+// A float field typed as text takes only a finite number: an infinity or NaN in any spelling,
+// or a number beyond a double, is refused naming the field and the text, and nothing is
+// stored; nor does a text parameter reach a number column as an infinity.
+TEST_F(DaoTest, ATextThatIsNoFiniteNumberIsRefusedByAFloatFieldAndAParameter) {
+    query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_id = 1");
+    query.Open();
+    query.Edit();
+    TField& areal = query.FieldByName("f_per_areal");
+    for (const char* text : {"inf", "-Infinity", " INF ", "nan", "NaN(1)", "1e999", "-1e999", "abc"}) {
+        try {
+            areal.SetAsString(text);
+            ADD_FAILURE() << "took " << text << " as " << areal.AsFloat();
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "'" + std::string(text) + "' is not a valid floating point value for field 'f_per_areal'");
+        }
+    }
+    EXPECT_DOUBLE_EQ(areal.AsFloat(), 12.5) << "a refused text leaves the field";
+    areal.SetAsString(" 1e308 ");
+    EXPECT_DOUBLE_EQ(areal.AsFloat(), 1e308);
+    areal.SetAsString("2,5");
+    EXPECT_DOUBLE_EQ(areal.AsFloat(), 2.5) << "the regional form";
+    query.Cancel();
+    query.Close();
+
+    TDAOQuery update;
+    update.SetDatabase(&database);
+    update.SetSQL("UPDATE tbl_periode SET f_per_areal = :areal WHERE f_per_id = 1");
+    for (const char* text : {"1e999", " -1E400"}) {
+        update.ParamByName("areal").SetAsString(text);
+        try {
+            update.ExecSQL();
+            ADD_FAILURE() << "stored " << text;
+        } catch (const EDAOError& e) {
+            EXPECT_EQ(std::string(e.what()), "Parameter 'areal' holds '" + std::string(text) + "', which no field can hold");
+        }
+    }
+    query.Open();
+    EXPECT_DOUBLE_EQ(query.FieldByName("f_per_areal").AsFloat(), 12.5);
+}
+
 TEST_F(DaoTest, NamedParametersAndTypedForwardReading) {
     query.SetSQL(
         "SELECT * FROM tbl_periode WHERE f_per_med_id = :medlemsID AND (f_per_periode_slut <= :periodeSlut "

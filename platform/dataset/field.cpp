@@ -6,6 +6,7 @@
 
 #include "platform/dataset/data_set.h"
 #include "platform/number_text.h"
+#include "platform/platform_errors.h"
 
 namespace kv {
 
@@ -22,12 +23,18 @@ std::string Trimmed(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-double TextToFloat(const std::string& text) {
-    double d = 0;
+// The regional form first ("2,5"), then the files' ("2.5"); infinities and NaN are no value of
+// any field, whatever their spelling ("inf", "-Infinity", "nan", "1e999").
+bool TryTextToFiniteFloat(const std::string& text, double& d) {
     if (TryStrToFloat(text, d)) {
-        return d;
+        return true;
     }
-    return Variant::Text(text).AsFloat();
+    try {
+        d = Variant::Text(text).AsFloat();
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -146,7 +153,15 @@ Variant TField::Convert(const Variant& value) const {
     case TFieldType::ftFloat: {
         if (text) {
             const std::string t = Trimmed(value.AsString());
-            return t.empty() ? Variant() : Variant::Float(TextToFloat(t));
+            double d = 0;
+            if (t.empty()) {
+                return {};
+            }
+            if (!TryTextToFiniteFloat(t, d)) {
+                throw EConvertError("'" + value.AsString() + "' is not a valid floating point value for field '" +
+                                    DisplayName() + "'");
+            }
+            return Variant::Float(d);
         }
         const double d = value.AsFloat();
         if (!std::isfinite(d)) {

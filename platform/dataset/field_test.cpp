@@ -1,6 +1,8 @@
 // Names of fields compare as SQLite compares identifiers: ASCII letters without case, every other
 // byte as it stands, whatever the C locale.
 #include "platform/dataset/field.h"
+#include "platform/date_time.h"
+#include "platform/file_date_text_test_support.h"
 #include "platform/platform_errors.h"
 
 #include <gtest/gtest.h>
@@ -73,58 +75,19 @@ namespace {
 // Dates stored as text: only a whole text of one of the files' forms is a date, of a day and a
 // time of day that exist; every other spelling is refused, never read as some other day.
 TEST(FileTextDates, OnlyTheFilesFormsAreReadAsDates) {
-    const TDateTime day = EncodeDate(2024, 1, 31);
-    const TDateTime noon = day + 0.5;
-    const struct {
-        const char* text;
-        bool ok;
-        TDateTime value;
-    } cases[] = {
-        {"2024-01-31", true, day},
-        {"2024-01-31 12:00:00", true, noon},
-        {"31-01-2024", true, day},
-        {"31-01-2024 12:00:00", true, noon},
-        {"1899-12-29 06:00:00", true, EncodeDate(1899, 12, 29) - 0.25},
-        {"2024-02-29", true, EncodeDate(2024, 2, 29)},
-        {"29-02-2024", true, EncodeDate(2024, 2, 29)},
-        {"2023-02-29", false, 0},
-        {"29-02-2023", false, 0},
-        {"2024-12-31 23:59:59", true, EncodeDate(2024, 12, 31) + (86399.0 / 86400.0)},
-        {"2024-01-31 24:00:00", false, 0},
-        {"2024-01-31 23:60:00", false, 0},
-        {"2024-01-31 23:59:60", false, 0},
-        {"2024-12-01", true, EncodeDate(2024, 12, 1)},
-        {"2024-13-01", false, 0},
-        {"2024-00-10", false, 0},
-        {"2024-01-00", false, 0},
-        {"31-12-2024", true, EncodeDate(2024, 12, 31)},
-        {"32-01-2024", false, 0},
-        {"00-01-2024", false, 0},
-        {"31-13-2024", false, 0},
-        {"2024-01-31T12:00:00", false, 0},
-        {"2024-1-31 12:0:0", false, 0},
-        {"2024-01-31  12:00:00", false, 0},
-        {"2024-01-31 12:00", false, 0},
-        {"2024-01-31 12:00:00x", false, 0},
-        {"2024-01-31 12:00:00.5", false, 0},
-        {" 2024-01-31", false, 0},
-        {"2024-01-3", false, 0},
-        {"31-1-2024", false, 0},
-        {"31-01-24", false, 0},
-        {"31/01/2024", false, 0},
-        {"31-01-2024x", false, 0},
-        {"+024-01-31", false, 0},
-        {"", false, 0},
-    };
-    for (const auto& c : cases) {
+    for (const test::TFileDateCase& c : test::FileDateCases) {
         TDateTime value = -1;
-        EXPECT_EQ(TryFileTextToDateTime(c.text, value), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        EXPECT_EQ(TryFileTextToDateTime(c.text, value), c.date) << c.text;
+        if (c.date) {
+            const TFileDateTime& t = c.value;
+            const TDateTime day = EncodeDate(t.year, t.month, t.day);
+            const TDateTime time = EncodeTime(t.hour, t.minute, t.second, t.millisecond);
+            EXPECT_DOUBLE_EQ(value, day < 0 ? day - time : day + time) << c.text;
         } else {
             EXPECT_EQ(value, -1) << "a refused text leaves the value: " << c.text;
         }
     }
+    const TDateTime day = EncodeDate(2024, 1, 31);
     EXPECT_DOUBLE_EQ(Variant::Text("31-01-2024").AsDateTime(), day);
     EXPECT_THROW(Variant::Text("31-01-24").AsDateTime(), EConvertError) << "no regional reading either";
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/file_date_text.h"
 #include "platform/number_text.h"
 #include "platform/platform_errors.h"
 
@@ -37,8 +38,9 @@ bool ParseNumber(const std::string& text, double& value) {
     if (a == b) {
         return false;
     }
+    // from_chars reads "inf" and "nan" too, which no field holds.
     const auto r = std::from_chars(text.data() + a, text.data() + b, value);
-    return r.ec == std::errc() && r.ptr == text.data() + b;
+    return r.ec == std::errc() && r.ptr == text.data() + b && std::isfinite(value);
 }
 
 // The byte at i folded to lower case: ASCII letters, and the second byte of the UTF-8 capitals
@@ -210,30 +212,10 @@ std::string DateTimeToIsoText(TDateTime value) {
 }
 
 bool TryFileTextToDateTime(std::string_view text, TDateTime& value) {
-    auto digits = [text](std::size_t at, std::size_t count, int& out) {
-        out = 0;
-        for (std::size_t i = at; i < at + count; ++i) {
-            if (text[i] < '0' || text[i] > '9') {
-                return false;
-            }
-            out = out * 10 + (text[i] - '0');
-        }
-        return true;
-    };
-    if (text.size() != 10 && text.size() != 19) {
-        return false;
-    }
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    // "2024-01-31" or "31-01-2024", read digit by digit (a column of dates is read on every open).
-    const bool iso = text[4] == '-' && text[7] == '-' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d);
-    const bool danish =
-        !iso && text[2] == '-' && text[5] == '-' && digits(0, 2, d) && digits(3, 2, mo) && digits(6, 4, y);
+    const std::optional<TFileDateTime> t = ReadFileDateText(text);
     TDateTime date = 0, time = 0;
-    if ((!iso && !danish) || !TryEncodeDate(y, mo, d, date)) {
-        return false;
-    }
-    if (text.size() == 19 && (text[10] != ' ' || text[13] != ':' || text[16] != ':' || !digits(11, 2, h) ||
-                              !digits(14, 2, mi) || !digits(17, 2, s) || !TryEncodeTime(h, mi, s, 0, time))) {
+    if (!t || !TryEncodeDate(t->year, t->month, t->day, date) ||
+        !TryEncodeTime(t->hour, t->minute, t->second, t->millisecond, time)) {
         return false;
     }
     value = date < 0 ? date - time : date + time;

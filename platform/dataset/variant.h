@@ -54,8 +54,8 @@ int CompareValues(const Variant& a, const Variant& b, bool ignoreCase = false);
 
 // "YYYY-MM-DD HH:MM:SS", as the files hold a date and time.
 std::string DateTimeToIsoText(TDateTime value);
-// A date held as text: only a whole text of one of the files' forms, "YYYY-MM-DD",
-// "YYYY-MM-DD hh:mm:ss", "dd-mm-yyyy" or "dd-mm-yyyy hh:mm:ss", of a day and time that exist.
+// A date held as text: only a whole text of one of the files' forms (ReadFileDateText), of a day
+// and time that exist.
 bool TryFileTextToDateTime(std::string_view text, TDateTime& value);
 
 } // namespace kv

@@ -141,6 +141,10 @@ int SqliteStatement::ColumnCount() const {
     return sqlite3_column_count(stmt_);
 }
 
+int SqliteStatement::TimesPrepared() const {
+    return 1 + sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
 std::string SqliteStatement::ColumnName(int column) const {
     const char* name = sqlite3_column_name(stmt_, column);
     return name ? name : "";

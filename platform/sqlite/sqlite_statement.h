@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sqlite/sqlite_text_block.h"
+#include <sqlite3.h>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/sqlite/sqlite_text_block.h"
 
 namespace kv {
 
@@ -114,6 +113,9 @@ public:
     void ClearBindings();
 
     int ColumnCount() const;
+    // How often SQLite has prepared the statement: once, and again each time the schema it was
+    // prepared on changed before a step.
+    int TimesPrepared() const;
     // True when running the statement changes nothing in the database.
     bool IsReadOnly() const;
     std::string ColumnName(int column) const;
@@ -130,6 +132,25 @@ public:
     // The first count columns read into cells and their storage classes into types, their texts
     // and blobs appended to texts, each after its length: a result read whole in one call a row.
     void ReadCells(int count, SqliteCell* cells, SqliteType* types, SqliteTextBlock& texts) const;
+    // One column of the current row, its storage class and value read in one call on the
+    // statement, as ReadCells reads each; inline, as a row's delivery reads every column so.
+    SqliteColumnValue ColumnValue(int column) const {
+        sqlite3_value* value = sqlite3_column_value(stmt_, column);
+        SqliteColumnValue read;
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_INTEGER) {
+            read.type = SqliteType::Integer;
+            read.integer = sqlite3_value_int64(value);
+        } else if (type == SQLITE_FLOAT) {
+            read.type = SqliteType::Float;
+            read.real = sqlite3_value_double(value);
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            read.type = type == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
+            if (const unsigned char* text = sqlite3_value_text(value))
+                read.text = {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(value))};
+        }
+        return read;
+    }
 
 private:
     void Check(int rc) const;

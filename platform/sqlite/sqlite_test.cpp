@@ -12,6 +12,7 @@
 #include "platform/sqlite/sqlite_backup.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_numeric_text.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/temp_folder.h"
 
@@ -315,6 +316,54 @@ TEST_F(SqliteTest, ACopyThatCannotBeMadeLeavesTheDestinationAsItWas) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "som den var");
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// The texts a number column stores as an infinity, asked of SQLite itself: a table of texts on
+// both sides of the largest double, of the smallest, and of the number's form.
+TEST_F(SqliteTest, TheTextsANumberColumnReadsAsAnInfinityAreKnownBeforeTheyAreStored) {
+    SqliteDatabase db(File("inf.db"), SqliteOpenMode::Create, 1000);
+    db.Exec("CREATE TABLE t (r DOUBLE)");
+    const struct {
+        const char* text;
+        bool infinity;
+    } cases[] = {
+        {"1e999", true},
+        {" -1E999 ", true},
+        {"+1e309", true},
+        {"1.7976931348623159e308", true},
+        {"1.7976931348623157e308", false}, // the largest double
+        {"0.0000000001e999", true},
+        {"0e999", false},
+        {"1e-999", false},
+        {"4.9e-324", false},
+        {"1e308", false},
+        {".5e999", true},
+        {"5.e999", true},
+        {"1e999x", false},
+        {"1e", false},
+        {"e999", false},
+        {"inf", false},
+        {"", false},
+    };
+    SqliteStatement insert(db, "INSERT INTO t VALUES (?)");
+    SqliteStatement read(db, "SELECT r FROM t");
+    for (const auto& c : cases) {
+        db.Exec("DELETE FROM t");
+        insert.BindText(1, c.text);
+        insert.Step();
+        insert.Reset();
+        ASSERT_TRUE(read.Step());
+        const bool stored = read.ColumnType(0) == SqliteType::Float && std::isinf(read.ColumnDouble(0));
+        read.Reset();
+        EXPECT_EQ(stored, c.infinity) << "SQLite reads it so: " << c.text;
+        EXPECT_EQ(SqliteReadsAsInfinity(c.text), c.infinity) << c.text;
+    }
 }
 
 } // namespace

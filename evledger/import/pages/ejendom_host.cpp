@@ -14,10 +14,14 @@ void ReadDiskDrives(TEjendomHost& host, const std::filesystem::path& evledgerIni
     host.DriveB = b.empty() ? std::filesystem::path() : ResolvePath(b);
 }
 
-bool DisketteInserted(const std::filesystem::path& drive) {
+std::filesystem::path OfferedDriveFolder(const TEjendomHost& host, const std::filesystem::path& drive) {
     std::error_code ec;
-    return !drive.empty() && std::filesystem::is_directory(drive, ec) &&
-           std::filesystem::directory_iterator(drive, ec) != std::filesystem::directory_iterator();
+    if (!drive.empty() && std::filesystem::is_directory(drive, ec)) {
+        return drive;
+    }
+    const std::vector<std::filesystem::path> media = host.RemovableMedia ? host.RemovableMedia()
+                                                                         : std::vector<std::filesystem::path>{};
+    return media.empty() ? HomeFolder() : media.front();
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -15,14 +16,16 @@ struct TEjendomHost {
     // The norm database and the property database's working copy.
     std::filesystem::path NormDb, WorkPropertyDb;
     // "Diskettedrev A" and "Diskettedrev B": the folders drevA and drevB of section [Udlaes] of
-    // evledger.ini; an empty setting or a folder that is missing or empty holds no diskette.
+    // evledger.ini; empty when not set.
     std::filesystem::path DriveA, DriveB;
+    // The mount points of the removable media now there (RemovableMediaMountPoints).
+    std::function<std::vector<std::filesystem::path>()> RemovableMedia;
 
     // Closes and opens dbEvNormer and dbEvEjendom.
     std::function<void()> CloseDatabases;
     std::function<void()> OpenDatabases;
-    // The folder dialog "Vælg placering"; nothing when cancelled.
-    std::function<std::optional<std::filesystem::path>()> ChooseFolder;
+    // The folder dialog "Vælg placering" with the offered folder chosen; nothing when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& offered)> ChooseFolder;
     // The main form's restart action.
     std::function<void()> Restart;
     // The Registrering banner page.
@@ -39,7 +42,8 @@ struct TEjendomHost {
 // Reads drevA and drevB of [Udlaes] of evledger.ini into host (paths as the suite writes them).
 void ReadDiskDrives(TEjendomHost& host, const std::filesystem::path& evledgerIni);
 
-// Whether a diskette folder holds a diskette: it is set, exists and is not empty.
-bool DisketteInserted(const std::filesystem::path& drive);
+// The folder an export to a drive (drive: DriveA or DriveB) offers first: the drive's folder when
+// it is one, else the first removable medium, else the home folder.
+std::filesystem::path OfferedDriveFolder(const TEjendomHost& host, const std::filesystem::path& drive);
 
 } // namespace kv

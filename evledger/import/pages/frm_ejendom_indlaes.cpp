@@ -11,6 +11,7 @@
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
+#include "platform/win_path.h"
 
 namespace kv {
 
@@ -111,7 +112,7 @@ std::optional<std::filesystem::path> TfrmEjendomIndlaes::Source() {
     case 2:
         return host_.DriveB;
     case 3:
-        return host_.ChooseFolder ? host_.ChooseFolder() : std::nullopt;
+        return host_.ChooseFolder ? host_.ChooseFolder(HomeFolder()) : std::nullopt;
     default:
         return std::nullopt;
     }

@@ -1,8 +1,9 @@
-// The property banner page on real databases: the member's municipality, export onto a
-// diskette folder or a chosen folder, import whole or by level, and a picture of the page.
+// The property banner page on real databases: the member's municipality, export into a chosen
+// folder, import whole or by level, and a picture of the page.
 #include "evledger/import/pages/frm_ejendom.h"
 
 #include <QCoreApplication>
+#include <QTreeView>
 #include <QImage>
 #include <QPixmap>
 
@@ -19,6 +20,7 @@
 #include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
 #include "evledger/import/pages/frm_ejendom_udlaes.h"
 #include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
+#include "platform/win_path.h"
 #include "evledger/import/property_archive.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -78,7 +80,8 @@ protected:
             dm->dbEvNormer.Open();
             dm->dbEvEjendom.Open();
         };
-        host.ChooseFolder = [this]() -> std::optional<fs::path> {
+        host.ChooseFolder = [this](const fs::path& folder) -> std::optional<fs::path> {
+            offered = folder;
             log.push_back("vælg mappe");
             return chosen;
         };
@@ -133,6 +136,7 @@ protected:
     std::vector<std::string> log;
     int yesLeft = 0;
     std::optional<fs::path> chosen;
+    fs::path offered;
 };
 
 TEST_F(EjendomPagesTest, TheMemberChoosesAMunicipalityOfThePeriodAndRegistrationOpensAtOnce) {
@@ -184,39 +188,56 @@ TEST_F(EjendomPagesTest, BothArchivesGoToTheChosenFolderAndTheDatabasesOpenAgain
     EXPECT_TRUE(dm->dbEvNormer.Connected());
     EXPECT_TRUE(dm->dbEvEjendom.Connected());
 
-    // Cancelling the folder dialog does nothing at all.
+    // Cancelling the folder dialog exports nothing, and says so.
     log.clear();
     chosen.reset();
     u->actUdlaesExecute();
-    EXPECT_EQ(log, std::vector<std::string>{"vælg mappe"});
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"vælg mappe", std::string("info: ") + TfrmEjendomUdlaes::NothingExported}));
 }
 
-TEST_F(EjendomPagesTest, ADisketteIsAskedForAndTheUserMayGiveUp) {
+// There are no diskette drives: "Diskettedrev B" asks for a folder, offering the drive's folder of
+// evledger.ini, else the first removable medium, else the home folder; nobody is asked to insert
+// a diskette.
+TEST_F(EjendomPagesTest, ADriveIsAFolderTheUserChoosesWithTheDriveOrARemovableMediumOffered) {
     Show(3);
     TfrmEjendomUdlaes* u = page->ExportPage();
     u->chkUdlaesEjendom->SetChecked(true);
     u->cbxUdlaesDestination->SetItemIndex(2);
-    // No diskette in B: every yes asks again, up to the bound, and nothing is written.
-    Answer(100);
-    u->actUdlaesExecute();
-    const std::string request =
-        "spørgsmål: Indsæt formatteret diskette til udlæsning af ejendomsdata i drev B:";
-    EXPECT_EQ(
-        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(request, 0) == 0; }),
-        TfrmEjendomUdlaes::MaxTries);
-    EXPECT_EQ(log.back(), "info: Ikke alle valgte data er udlæst.");
+    const fs::path stick = base / "media" / "STICK";
+    fs::create_directories(stick);
+    std::vector<fs::path> media;
+    host.RemovableMedia = [&media] { return media; };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        fs::path offered;
+    };
+    const Case cases[] = {
+        {"nothing there", [] {}, HomeFolder()},
+        {"a removable medium", [&] { media = {stick, base / "media" / "OTHER"}; }, stick},
+        {"the drive's folder", [&] { fs::create_directories(host.DriveB); }, host.DriveB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        log.clear();
+        chosen = stick;
+        u->actUdlaesExecute();
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(fs::exists(stick / "Ev_4711.zip"));
+        fs::remove(stick / "Ev_4711.zip");
+        EXPECT_EQ(log, (std::vector<std::string>{"vælg mappe", "luk", "åbn", "info: Valgte data er udlæst"}));
+    }
 
-    // With a diskette: one request, one archive on B.
-    fs::create_directories(host.DriveB);
-    std::ofstream(host.DriveB / "label.txt") << "disk";
+    // A medium the archive cannot be written on: the user gives up, and nothing is exported.
+    chosen = base / "mangler" / "helt";
     log.clear();
-    Answer(1);
+    Answer(0);
     u->actUdlaesExecute();
-    EXPECT_EQ(
-        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(request, 0) == 0; }),
-        1);
-    EXPECT_TRUE(fs::exists(host.DriveB / "Ev_4711.zip"));
-    EXPECT_EQ(log.back(), "info: Valgte data er udlæst");
+    ASSERT_EQ(log.size(), 5u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[2].rfind("spørgsmål: Der er ikke plads på disketten", 0), 0u) << log[2];
+    EXPECT_EQ(log[4], std::string("info: ") + TfrmEjendomUdlaes::NothingExported);
 }
 
 TEST_F(EjendomPagesTest, AnImportReplacesTheDataAndRestartsOnlyWhenItRan) {
@@ -333,7 +354,7 @@ TEST_F(EjendomPagesTest, ThePageAsAUserSeesIt) {
 namespace kv {
 namespace {
 
-TEST(EjendomHostTest, TheDiskDrivesComeFromEvledgerIniAndAnEmptyFolderHoldsNoDiskette) {
+TEST(EjendomHostTest, TheDiskDrivesComeFromEvledgerIni) {
     kvtest::TempFolder dir{"kv_drives_"};
     fs::create_directories(dir / "a");
     std::ofstream(dir / "evledger.ini") << "[Udlaes]\r\ndrevA=" << (dir / "a").string() << "\r\n";
@@ -341,10 +362,6 @@ TEST(EjendomHostTest, TheDiskDrivesComeFromEvledgerIniAndAnEmptyFolderHoldsNoDis
     ReadDiskDrives(host, dir / "evledger.ini");
     EXPECT_EQ(host.DriveA, dir / "a");
     EXPECT_TRUE(host.DriveB.empty());
-    EXPECT_FALSE(DisketteInserted(host.DriveA));
-    EXPECT_FALSE(DisketteInserted(host.DriveB));
-    std::ofstream(dir / "a" / "x") << "x";
-    EXPECT_TRUE(DisketteInserted(host.DriveA));
     ReadDiskDrives(host, dir / "mangler.ini");
     EXPECT_TRUE(host.DriveA.empty());
 }
@@ -362,6 +379,14 @@ TEST(EjendomUdlaesDestTest, TheDialogGivesTheChosenFolder) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vælg placering"));
     dialog.SetFolder(dir / "ud");
     EXPECT_EQ(dialog.Folder(), dir / "ud");
+    // Shown, the list has the folder in view, the folders above it open.
+    dialog.show();
+    QCoreApplication::processEvents();
+    QTreeView& list = *dialog.RzDirectoryListBox1;
+    const QModelIndex chosen = list.currentIndex();
+    ASSERT_TRUE(chosen.isValid());
+    EXPECT_TRUE(list.isExpanded(chosen.parent()));
+    EXPECT_TRUE(list.viewport()->rect().intersects(list.visualRect(chosen))) << list.visualRect(chosen).y();
 }
 
 } // namespace

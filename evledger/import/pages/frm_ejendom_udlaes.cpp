@@ -12,6 +12,7 @@
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
+#include "platform/win_path.h"
 
 namespace kv {
 
@@ -94,27 +95,15 @@ void TfrmEjendomUdlaes::Message(const QString& text) {
     }
 }
 
-std::optional<std::filesystem::path> TfrmEjendomUdlaes::Destination(int kind) {
+std::optional<std::filesystem::path> TfrmEjendomUdlaes::Destination() {
+    if (!host_.ChooseFolder) {
+        return std::nullopt;
+    }
+    // There are no diskette drives: a drive is a folder the user chooses, the drive's own folder
+    // or a removable medium offered first.
     const int item = cbxUdlaesDestination->ItemIndex();
-    if (item == 3) {
-        return chosen_;
-    }
     const std::filesystem::path drive = item == 1 ? host_.DriveA : host_.DriveB;
-    const std::string letter = item == 1 ? "A" : "B";
-    const std::string request = std::string("Indsæt formatteret diskette til udlæsning af ") +
-                                (kind == 0 ? "normdata" : "ejendomsdata") + " i drev " + letter + ":";
-    // The request is repeated while no diskette is there, a bounded number of times, and the
-    // user may give up.
-    for (int i = 0; i < MaxTries; ++i) {
-        if (!session_.Dialogs.Ask(request +
-                                  "\r\n\r\nTryk Ja, når disketten er sat i, eller Nej for at afbryde.")) {
-            return std::nullopt;
-        }
-        if (DisketteInserted(drive)) {
-            return drive;
-        }
-    }
-    return std::nullopt;
+    return host_.ChooseFolder(item == 3 ? HomeFolder() : OfferedDriveFolder(host_, drive));
 }
 
 bool TfrmEjendomUdlaes::ExportOne(int kind, const std::filesystem::path& folder) {
@@ -136,12 +125,10 @@ bool TfrmEjendomUdlaes::ExportOne(int kind, const std::filesystem::path& folder)
 }
 
 void TfrmEjendomUdlaes::actUdlaesExecute() {
-    chosen_.reset();
-    if (cbxUdlaesDestination->ItemIndex() == 3) {
-        chosen_ = host_.ChooseFolder ? host_.ChooseFolder() : std::nullopt;
-        if (!chosen_) {
-            return;
-        }
+    const std::optional<std::filesystem::path> folder = Destination();
+    if (!folder) {
+        session_.Dialogs.Inform(NothingExported);
+        return;
     }
     Message(QStringLiteral("Lukker database(r)"));
     if (host_.CloseDatabases) {
@@ -150,14 +137,15 @@ void TfrmEjendomUdlaes::actUdlaesExecute() {
     Message(QStringLiteral("Komprimerer database(r)"));
     btnUdfoer->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool all = true;
+    int chosen = 0;
+    int exported = 0;
     for (int kind : {0, 1}) {
         if (!(kind == 0 ? chkUdlaesTabeller : chkUdlaesEjendom)->Checked()) {
             continue;
         }
-        const std::optional<std::filesystem::path> folder = Destination(kind);
+        ++chosen;
         Message(QStringLiteral("Gemmer database(r)"));
-        all = (folder && ExportOne(kind, *folder)) && all;
+        exported += ExportOne(kind, *folder) ? 1 : 0;
     }
     lblMeddelelse->SetVisible(false);
     QApplication::restoreOverrideCursor();
@@ -166,7 +154,9 @@ void TfrmEjendomUdlaes::actUdlaesExecute() {
         host_.OpenDatabases();
     }
     actEnableDisableUdlaesExecute();
-    session_.Dialogs.Inform(all ? "Valgte data er udlæst" : "Ikke alle valgte data er udlæst.");
+    session_.Dialogs.Inform(exported == chosen ? "Valgte data er udlæst"
+                            : exported == 0    ? NothingExported
+                                               : "Ikke alle valgte data er udlæst.");
 }
 
 } // namespace kv

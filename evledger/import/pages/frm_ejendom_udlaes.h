@@ -1,5 +1,6 @@
 // The export page of the property banner page: the norm tables and the property data, each as a
-// compacted database in its own archive, onto a diskette folder or into a chosen folder.
+// compacted database in its own archive, into a folder the user chooses (for a drive its own folder
+// or a removable medium offered first).
 #pragma once
 
 #include "evledger/import/pages/ejendom_host.h"
@@ -35,21 +36,22 @@ public:
     void actUdlaesExecute();
     void FormShow();
 
-    // How often a failed archive is tried again, and the diskette asked for, at most.
+    // How often a failed archive is tried again at most.
     static constexpr int MaxTries = 5;
+    // Said when the folder dialog was cancelled or no archive could be written.
+    static constexpr const char* NothingExported = "Ingen af de valgte data er udlæst.";
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The destination folder of the chosen item; nothing when the user gave up.
-    std::optional<std::filesystem::path> Destination(int kind);
+    // The folder the user chooses for the chosen item; nothing when he gives up.
+    std::optional<std::filesystem::path> Destination();
     bool ExportOne(int kind, const std::filesystem::path& folder);
     void Message(const QString& text);
 
     TEvSession& session_;
     TEjendomHost& host_;
-    std::optional<std::filesystem::path> chosen_;
     bool udlaesEnabled_ = false;
 };
 

@@ -16,11 +16,16 @@ TfrmEjendomUdlaesDest::TfrmEjendomUdlaesDest(QWidget* owner) : TKvModalPopupDial
     resize(320, 300);
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    model_->setRootPath(QString::fromStdString(HomeFolder().string()));
+    // The whole file system: removable media are mounted outside the home folder.
+    model_->setRootPath(QStringLiteral("/"));
     RzDirectoryListBox1 = new QTreeView(this);
     RzDirectoryListBox1->setObjectName(QStringLiteral("RzDirectoryListBox1"));
     RzDirectoryListBox1->setModel(model_);
-    RzDirectoryListBox1->setRootIndex(model_->index(QString::fromStdString(HomeFolder().string())));
+    RzDirectoryListBox1->setRootIndex(model_->index(QStringLiteral("/")));
+    // The list reads its folders in the background: the chosen one is kept in view as they come.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
+        RzDirectoryListBox1->scrollTo(RzDirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     for (int c = 1; c < model_->columnCount(); ++c) {
         RzDirectoryListBox1->hideColumn(c);
     }
@@ -44,6 +49,12 @@ TfrmEjendomUdlaesDest::TfrmEjendomUdlaesDest(QWidget* owner) : TKvModalPopupDial
     AfterConstruction();
 }
 
+void TfrmEjendomUdlaesDest::showEvent(QShowEvent* event) {
+    TKvModalPopupDialog::showEvent(event);
+    // Laid out now: the chosen folder is brought into view.
+    RzDirectoryListBox1->scrollTo(RzDirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
 void TfrmEjendomUdlaesDest::resizeEvent(QResizeEvent* event) {
     TKvModalPopupDialog::resizeEvent(event);
     constexpr int margin = 8;
@@ -59,10 +70,17 @@ std::filesystem::path TfrmEjendomUdlaesDest::Folder() const {
 }
 
 void TfrmEjendomUdlaesDest::SetFolder(const std::filesystem::path& folder) {
-    RzDirectoryListBox1->setCurrentIndex(model_->index(QString::fromStdString(folder.string())));
+    const QModelIndex index = model_->index(QString::fromStdString(folder.string()));
+    // The folders above it open, so that the user sees where it is.
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
+        RzDirectoryListBox1->expand(up);
+    }
+    RzDirectoryListBox1->setCurrentIndex(index);
+    RzDirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-std::optional<std::filesystem::path> TfrmEjendomUdlaesDest::Choose() {
+std::optional<std::filesystem::path> TfrmEjendomUdlaesDest::Choose(const std::filesystem::path& offered) {
+    SetFolder(offered);
     if (ShowModal() != mrOk) {
         return std::nullopt;
     }

@@ -1,5 +1,5 @@
-// The folder dialog "Vælg placering" of the export and import pages: a folder list over the
-// user's folders ("drive C" is the home folder), "Annuller" and "Vælg".
+// The folder dialog "Vælg placering" of the export and import pages: a folder list over the file
+// system, the home folder ("drive C") or the folder offered chosen, "Annuller" and "Vælg".
 #pragma once
 
 #include <filesystem>
@@ -28,12 +28,13 @@ public:
     std::filesystem::path Folder() const;
     void SetFolder(const std::filesystem::path& folder);
 
-    // Shows the dialog modally; the chosen folder, nothing when cancelled.
-    std::optional<std::filesystem::path> Choose();
+    // Shows the dialog modally with offered chosen; the chosen folder, nothing when cancelled.
+    std::optional<std::filesystem::path> Choose(const std::filesystem::path& offered);
 
 protected:
     // The folder list fills the dialog above the buttons at its lower right.
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QFileSystemModel* model_;

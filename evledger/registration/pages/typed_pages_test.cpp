@@ -28,6 +28,7 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_real.h"
 #include "framework/grids/kv_table_grid.h"
+#include "framework/testing/edit_user.h"
 #include "platform/dataset/client_data_set.h"
 
 namespace kv {
@@ -40,6 +41,7 @@ void PrintTo(const TypedLine& line, std::ostream* os) {
 namespace {
 
 using kvtest::GridUser;
+using kvtest::TypeIntoEdit;
 
 // The norms every page's drop-downs offer.
 class TypedPage : public TypedPagesFixture {
@@ -232,17 +234,6 @@ protected:
                        .AsInt());
     }
     int LinesStored(const TypedLine& line) { return LinesStored(line.table, line.periodColumn); }
-    // Clicks an edit beside the grid, types over what it holds and leaves it with Tab.
-    static void TypeIntoEdit(QWidget* edit, const QString& text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        GridUser::Settle();
-        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
-            line->selectAll();
-        }
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Tab);
-        GridUser::Settle();
-    }
 };
 
 class TypedPages : public TypedPage, public ::testing::WithParamInterface<TypedLine> {};

@@ -1,10 +1,12 @@
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTreeWidgetItem>
 
 #include <cstdlib>
@@ -47,6 +49,13 @@ TKvButton* MakeButton(QWidget* parent, const char* name, const char* caption, in
     button->setGeometry(x, y, 86, 25);
     button->setVisible(true);
     return button;
+}
+
+// Where the save dialog opens: the user's documents folder (the desktop's own name for it), else
+// the home folder; never the folder the program happens to run in.
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 } // namespace
@@ -368,7 +377,7 @@ void TfrmUdskriftBestilBasis::ProduceReports(int mode) {
         const std::string file =
             AskPdfFileName ? AskPdfFileName()
                            : QFileDialog::getSaveFileName(this, QStringLiteral("Gem udskrift som PDF-fil"),
-                                                          QString(), QStringLiteral("PDF-filer (*.pdf)"))
+                                                          DocumentsFolder(), QStringLiteral("PDF-filer (*.pdf)"))
                                  .toStdString();
         if (file.empty()) {
             return;

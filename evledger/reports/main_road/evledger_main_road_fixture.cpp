@@ -43,6 +43,31 @@ namespace kv {
 
 namespace fs = std::filesystem;
 
+TRows Figures(TRows rows) {
+    rows.erase("tbl_valgte_udskrifter");
+    rows.erase("sqlite_sequence");
+    std::erase_if(rows["tbl_diverse"],
+                  [](const std::string& row) { return row.find("VALGT_UDSKRIFT_PERIODE") != std::string::npos; });
+    return rows;
+}
+
+TRows WithoutRequirements(TRows rows) {
+    const std::regex requirement("(f_uhk_udn_krav_[a-z_]+=)\\S*");
+    for (std::string& row : rows["tbl_udbr_husdyrgoedn_kons"]) {
+        row = std::regex_replace(row, requirement, "$1");
+    }
+    return rows;
+}
+
+void ExpectSameFigures(const TRows& now, const TRows& stored, const char* when) {
+    ASSERT_EQ(now.size(), stored.size()) << when;
+    for (const auto& [table, rows] : now) {
+        EXPECT_TRUE(rows == stored.at(table)) << table << " " << when << ":\n"
+                                               << ::testing::PrintToString(rows) << "\nstored:\n"
+                                               << ::testing::PrintToString(stored.at(table));
+    }
+}
+
 std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading, const std::string& label) {
     const std::size_t at = text.find(heading);
     if (at == std::string::npos) {
@@ -94,6 +119,14 @@ void TickOnly(TfrmUdskriftBestilBasis& dialog, const std::vector<int>& nodes) {
             dialog.ToggleNode(node.Index);
         }
     }
+}
+
+std::vector<int> WholeAccounts() {
+    std::vector<int> all;
+    for (const TReportNode& node : ReportNodes()) {
+        all.push_back(node.Index);
+    }
+    return all;
 }
 
 std::vector<int> JobOf(int node) {
@@ -199,28 +232,13 @@ int EvledgerMainRoad::PrintWholeAccountsToPdf(const fs::path& pdf) {
     return pages;
 }
 
-std::map<std::string, std::vector<std::string>> EvledgerMainRoad::PropertyRows() {
+TRows EvledgerMainRoad::PropertyRows() {
     TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
-    auto rows = [&db](const std::string& sql) {
-        TDAOQuery q;
-        q.SetDatabase(&db);
-        q.SetSQL(sql);
-        q.Open();
-        std::vector<std::string> out;
-        for (; !q.Eof(); q.Next()) {
-            std::string row;
-            for (int i = 0; i < q.FieldCount(); ++i) {
-                row += q.Fields(i).FieldName() + "=" + q.Fields(i).AsString() + " ";
-            }
-            out.push_back(row);
-        }
-        return out;
-    };
-    std::map<std::string, std::vector<std::string>> all;
+    TRows all;
     const std::string prefix = "name=";
-    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    for (const std::string& table : RowTexts(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
         const std::string name = table.substr(prefix.size(), table.size() - prefix.size() - 1);
-        all[name] = rows("SELECT * FROM \"" + name + "\" ORDER BY 1");
+        all[name] = RowTexts(db, "SELECT * FROM \"" + name + "\" ORDER BY 1");
     }
     return all;
 }

@@ -36,6 +36,9 @@ void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftB
 // The nodes ticked, every other node not, as the user clicks them.
 void TickOnly(TfrmUdskriftBestilBasis& dialog, const std::vector<int>& nodes);
 
+// Every node of the tree: the whole accounts.
+std::vector<int> WholeAccounts();
+
 // The nodes of a job that prints the section of node: a child with its group.
 std::vector<int> JobOf(int node);
 
@@ -43,6 +46,17 @@ std::vector<int> JobOf(int node);
 // its text with the print time left out.
 std::string PrintToPdf(TfrmEvMain& form, const std::vector<int>& nodes, const std::filesystem::path& pdf,
                        const std::function<void()>& order = {});
+
+// Every row of every table of a property file, each as its columns' names and values.
+using TRows = std::map<std::string, std::vector<std::string>>;
+// The stored figures: every table but the dialog's own choice of sections and periods (and the
+// file's count of keys given).
+TRows Figures(TRows rows);
+// The figures but the utilisation requirements, which the stable and field balance stores for its
+// periods whenever it prints.
+TRows WithoutRequirements(TRows rows);
+// Each table's rows of now equal to those of stored; when tells which comparison failed.
+void ExpectSameFigures(const TRows& now, const TRows& stored, const char* when);
 
 // The figures of the first line after heading that starts with label, as pdftotext lays them out.
 std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading, const std::string& label);
@@ -56,7 +70,7 @@ protected:
     int PrintWholeAccountsToPdf(const std::filesystem::path& pdf);
     // Every row of every table of the property the program works on, each as its columns' names
     // and values.
-    std::map<std::string, std::vector<std::string>> PropertyRows();
+    TRows PropertyRows();
 };
 
 } // namespace kv

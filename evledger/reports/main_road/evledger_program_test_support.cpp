@@ -16,6 +16,8 @@
 #include "framework/modulelink/scale_percent.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
+#include "platform/dao/dao_database.h"
+#include "platform/dao/dao_query.h"
 #include "platform/delphi_format.h"
 #include "platform/registry.h"
 #include "tools/kvdemobase/evledger_demo_data.h"
@@ -23,6 +25,22 @@
 namespace kv {
 
 namespace fs = std::filesystem;
+
+std::vector<std::string> RowTexts(TDAODatabase& db, const std::string& sql) {
+    TDAOQuery q;
+    q.SetDatabase(&db);
+    q.SetSQL(sql);
+    q.Open();
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.Next()) {
+        std::string row;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            row += q.Fields(i).FieldName() + "=" + q.Fields(i).AsString() + " ";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 void EvledgerProgramTest::SetUp() {
     std::string error;

@@ -22,6 +22,11 @@
 
 namespace kv {
 
+class TDAODatabase;
+
+// The rows of a query, each as its columns' names and values ("f_x=1 f_y=a ").
+std::vector<std::string> RowTexts(TDAODatabase& db, const std::string& sql);
+
 class EvledgerProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;

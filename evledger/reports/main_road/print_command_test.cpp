@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/main_road/evledger_main_road_fixture.h"
@@ -32,45 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using PrintCommand = EvledgerMainRoad;
-
-std::vector<int> WholeAccounts() {
-    std::vector<int> all;
-    for (const TReportNode& node : ReportNodes()) {
-        all.push_back(node.Index);
-    }
-    return all;
-}
-
-using TRows = std::map<std::string, std::vector<std::string>>;
-
-// The stored figures: every table but the dialog's own choice of sections and periods (and the
-// file's count of keys given).
-TRows Figures(TRows rows) {
-    rows.erase("tbl_valgte_udskrifter");
-    rows.erase("sqlite_sequence");
-    std::erase_if(rows["tbl_diverse"],
-                  [](const std::string& row) { return row.find("VALGT_UDSKRIFT_PERIODE") != std::string::npos; });
-    return rows;
-}
-
-// The figures but the utilisation requirements, which the stable and field balance stores for its
-// periods whenever it prints.
-TRows WithoutRequirements(TRows rows) {
-    const std::regex requirement("(f_uhk_udn_krav_[a-z_]+=)\\S*");
-    for (std::string& row : rows["tbl_udbr_husdyrgoedn_kons"]) {
-        row = std::regex_replace(row, requirement, "$1");
-    }
-    return rows;
-}
-
-void ExpectSameFigures(const TRows& now, const TRows& stored, const char* when) {
-    ASSERT_EQ(now.size(), stored.size()) << when;
-    for (const auto& [table, rows] : now) {
-        EXPECT_TRUE(rows == stored.at(table)) << table << " " << when << ":\n"
-                                               << ::testing::PrintToString(rows) << "\nstored:\n"
-                                               << ::testing::PrintToString(stored.at(table));
-    }
-}
 
 std::vector<TfrmUdskriftBestilBasis*> OpenDialogs() {
     std::vector<TfrmUdskriftBestilBasis*> open;

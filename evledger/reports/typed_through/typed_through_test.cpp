@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -308,6 +309,92 @@ TEST_F(TypedThrough, APastedNumberIsReadAsATypedOne) {
         2.5);
 }
 
+// A paste gets what typing the same text gets, in a cell and in an edit: the boxes, the text that
+// stands and what is stored. "1.234,5" is 1,2345 as typed, with the box of its decimals; "abc" is
+// no number, each of its characters refused as its key is.
+TEST_F(TypedThrough, APasteGetsWhatTypingTheSameTextGets) {
+    struct Outcome {
+        std::string cell, cellBoxes, edit, editBoxes, cellStored, editStored;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto enter = [&](bool paste, const char* text) {
+        Outcome o;
+        auto put = [&](QLineEdit* e) {
+            e->selectAll();
+            if (paste) {
+                QApplication::clipboard()->setText(text);
+                QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(e, text);
+            }
+            GridUser::Settle();
+            return e->text().toStdString();
+        };
+        EXPECT_NE(OpenNode(FixationNode), nullptr);
+        EXPECT_TRUE(user->Click(1, ShownColumn(page, "f_kvd_antal_ha")));
+        if (auto* cell = qobject_cast<QLineEdit*>(user->Editor())) {
+            o.cell = put(cell);
+            user->Press(Qt::Key_Tab);
+            o.cellBoxes = TakeErrors();
+            // A value refused stays for correction: the line is undone.
+            user->Press(Qt::Key_Escape);
+            user->Press(Qt::Key_Escape);
+        }
+        auto* deposition = dynamic_cast<TfrmRegistreringDepositionVanding*>(OpenNode(DepositionNode));
+        EXPECT_NE(deposition, nullptr);
+        if (auto* mg = deposition ? qobject_cast<QLineEdit*>(deposition->Rate(3)) : nullptr) {
+            ClickAsUser(mg, mg->rect().center());
+            o.edit = put(mg);
+            QTest::keyClick(mg, Qt::Key_Tab);
+            GridUser::Settle();
+            o.editBoxes = TakeErrors();
+            if (!o.editBoxes.empty()) {
+                // Refused: the user puts the stored figure back.
+                mg->selectAll();
+                QTest::keyClicks(mg, "1,5");
+                QTest::keyClick(mg, Qt::Key_Tab);
+                GridUser::Settle();
+            }
+        }
+        EXPECT_TRUE(LeaveNode());
+        EXPECT_NO_FATAL_FAILURE(ExitEvledger());
+        o.cellStored =
+            StoredInPropertyFile("SELECT f_kvd_antal_ha FROM tbl_kvaelstoffiksering_detail WHERE f_kvd_per_id = :p")
+                .AsString();
+        o.editStored =
+            StoredInPropertyFile("SELECT f_ded_kg_mg_pr_ha FROM tbl_deposition WHERE f_ded_per_id = :p").AsString();
+        return o;
+    };
+    bool first = true;
+    for (const char* text : {"1.234,5", "abc", "99999999", "12.5"}) {
+        SCOPED_TRACE(text);
+        Outcome typed, pasted;
+        for (Outcome* o : {&typed, &pasted}) {
+            if (!first) {
+                ASSERT_NO_FATAL_FAILURE(StartEvledger());
+                ASSERT_NO_FATAL_FAILURE(ShowRegistration());
+            }
+            first = false;
+            *o = enter(o == &pasted, text);
+        }
+        EXPECT_EQ(pasted.cellBoxes, typed.cellBoxes);
+        // A value pasted into a cell is written at once: refused, with its box, the cell gets back
+        // what it held; a typed one stays for correction.
+        EXPECT_EQ(pasted.cell, typed.cellBoxes.empty() ? typed.cell : "8,0");
+        EXPECT_EQ(pasted.edit, typed.edit);
+        EXPECT_EQ(pasted.editBoxes, typed.editBoxes);
+        EXPECT_EQ(pasted.cellStored, typed.cellStored);
+        EXPECT_EQ(pasted.editStored, typed.editStored);
+        if (std::string(text) == "1.234,5") {
+            EXPECT_EQ(pasted.cellBoxes, "fejl: Kolonnen \"ha\" tager højst én decimal\n");
+            EXPECT_EQ(pasted.editBoxes, "fejl: Feltet tager højst én decimal\n");
+        }
+        if (std::string(text) == "99999999") {
+            EXPECT_EQ(pasted.cellBoxes, "fejl: Tallet er uden for det tilladte værdiområde\n");
+        }
+    }
+}
+
 constexpr int InstallationsNode = 3;
 
 // Each kind of technical installation offers, in every text column, the texts of the column's
@@ -509,6 +596,166 @@ TEST_P(EveryPage, ALineTypedIsThereAfterANodeChangeAndInThePropertyFileAfterTheE
 }
 
 INSTANTIATE_TEST_SUITE_P(TheTree, EveryPage, ::testing::ValuesIn(TypedLines()), LineName);
+
+// How the user undoes what he did in a cell.
+struct Undo {
+    const char* name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+};
+const Undo Undos[] = {
+    {"Escape", {{Qt::Key_Escape, {}}}},
+    {"Escape twice", {{Qt::Key_Escape, {}}, {Qt::Key_Escape, {}}}},
+    {"Fortryd linie", {{Qt::Key_Z, Qt::ControlModifier}}},
+};
+
+// Every list column of every page: an item chosen in a line's cell and undone, in a line there is
+// and in the empty line below, with Escape, Escape twice and "Fortryd linie". The cell shows what
+// it held, and once the node is left the property holds the lines it held, no more and unchanged.
+class EveryList : public EveryPage {
+protected:
+    // The period's rows of the line's table, every column.
+    std::vector<std::string> Rows(const TypedLine& line) {
+        return RowTexts(form->dmEvMain()->dbEvEjendom, "SELECT * FROM " + line.table + " WHERE " + line.periodColumn +
+                                                           " = " + std::to_string(period) + " ORDER BY rowid");
+    }
+    // The cell of record dataNo (0: the empty line) made current with a click, and with the arrow
+    // keys where a click does not reach it.
+    bool Reach(int dataNo, int column) {
+        TKvTableGrid& grid = *page->grdChildDetail();
+        if (user->Click(dataNo, column)) {
+            return true;
+        }
+        const int target = grid.ColOfIdx(column - 1);
+        for (int step = 0; step < grid.ColCount() && grid.CurrentCol() != target; ++step) {
+            user->Press(grid.CurrentCol() < target ? Qt::Key_Right : Qt::Key_Left);
+        }
+        return grid.CurrentCol() == target;
+    }
+    // What the grid shows in the current cell.
+    std::string ShownInCell() const {
+        TKvTableGrid& grid = *page->grdChildDetail();
+        bool symbolFont = false;
+        return grid.CellText(grid.CurrentRow(), grid.CurrentCol(), symbolFont);
+    }
+};
+
+TEST_P(EveryList, AChoiceUndoneIsShownAsItWasAndStoresNothing) {
+    const TypedLine& line = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenLine(line));
+    std::vector<std::string> lists;
+    for (int column = 1; const TField* f = page->ColumnField(column); ++column) {
+        if (f->FieldKind() == TFieldKind::fkLookup) {
+            lists.push_back(f->FieldName());
+        }
+    }
+    int tried = 0;
+    for (const std::string& list : lists) {
+        for (const Undo& undo : Undos) {
+            for (const bool emptyLine : {false, true}) {
+                SCOPED_TRACE(list + ", " + undo.name + (emptyLine ? ", the empty line" : ", the first line"));
+                ASSERT_NO_FATAL_FAILURE(OpenLine(line));
+                const int dataNo = emptyLine ? 0 : 1;
+                if (!emptyLine && page->RowRecordCount() == 0) {
+                    continue;
+                }
+                const int column = ShownColumn(page, list);
+                if (!Reach(dataNo, column)) {
+                    continue; // a column the line's earlier choices open
+                }
+                auto* box = qobject_cast<QComboBox*>(user->Editor());
+                if (!box) {
+                    continue; // not open for a choice in this line
+                }
+                const std::string shown = ShownInCell();
+                QString item;
+                for (int k = 0; item.isEmpty() && k < box->count(); ++k) {
+                    const QString text = box->itemText(k);
+                    if (!text.trimmed().isEmpty() && !text.startsWith('(') && text.toStdString() != shown) {
+                        item = text;
+                    }
+                }
+                if (item.isEmpty()) {
+                    continue; // nothing else to choose
+                }
+                const std::vector<std::string> before = Rows(line);
+                ASSERT_TRUE(user->Choose(item)) << item.toStdString();
+                for (const auto& [key, modifiers] : undo.keys) {
+                    user->Press(key, modifiers);
+                }
+                ++tried;
+                if (!emptyLine) {
+                    EXPECT_EQ(ShownInCell(), shown);
+                }
+                ASSERT_TRUE(LeaveNode());
+                EXPECT_EQ(Rows(line), before);
+                TakeErrors();
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "no list column of the page took a choice";
+}
+
+// The lines of the pages that have a list column: a cell of the line is chosen from one.
+std::vector<TypedLine> LinesWithAList() {
+    std::vector<TypedLine> lines;
+    for (const TypedLine& line : TypedLines()) {
+        if (std::any_of(line.cells.begin(), line.cells.end(),
+                        [](const TypedCell& c) { return c.field.rfind("lf_", 0) == 0; })) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(TheTree, EveryList, ::testing::ValuesIn(LinesWithAList()), LineName);
+
+constexpr int ElectricityNode = 34;
+
+// Return writes the cell and keeps its editor open; the undo after it still brings back the value
+// the line had before the edit, in the cell and in the property, without a box: Escape, Escape
+// twice and "Fortryd linie", also once the line's next cell was written too.
+TEST_F(TypedThrough, AnUndoAfterReturnBringsBackTheLinesValueFromBeforeTheEdit) {
+    const std::string field = "f_eed_elforbrug_registr_kwh", next = "f_eed_forbrug_privat_kwh";
+    auto stored = [&](const std::string& column) {
+        TDAOQuery q;
+        q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+        q.SetSQL("SELECT " + column + " FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p ORDER BY f_eed_id");
+        q.ParamByName("p").SetAsInteger(period);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const std::string before = stored(field), nextBefore = stored(next);
+    for (const bool alsoNext : {false, true}) {
+        for (const Undo& undo : Undos) {
+            SCOPED_TRACE(std::string(undo.name) + (alsoNext ? ", the next cell written too" : ""));
+            if (alsoNext && undo.keys.size() < 2 && undo.keys.front().first == Qt::Key_Escape) {
+                continue; // Escape once undoes the cell the user is in
+            }
+            ASSERT_NE(OpenNode(ElectricityNode), nullptr);
+            ASSERT_TRUE(user->Click(1, ShownColumn(page, field)));
+            const QString shown = user->EditorText();
+            user->TypeOver(QString::number(std::stoi(before) + 1000));
+            user->Press(Qt::Key_Return);
+            ASSERT_NE(user->Editor(), nullptr) << "Return keeps the cell open";
+            if (alsoNext) {
+                // More private use than the line registered before: undone cell by cell, the line
+                // would pass through a use the page refuses.
+                user->Press(Qt::Key_Tab);
+                user->TypeOver(QString::number(std::stoi(before) + 500));
+                user->Press(Qt::Key_Return);
+            }
+            for (const auto& [key, modifiers] : undo.keys) {
+                user->Press(key, modifiers);
+            }
+            ASSERT_TRUE(user->Click(1, ShownColumn(page, field)));
+            EXPECT_EQ(user->EditorText(), shown);
+            ASSERT_TRUE(LeaveNode());
+            EXPECT_EQ(stored(field), before);
+            EXPECT_EQ(stored(next), nextBefore);
+        }
+    }
+    EXPECT_EQ(TakeErrors(), "");
+}
 
 } // namespace
 } // namespace kv

@@ -360,7 +360,14 @@ void TKvChildDetailForm::grdChildDetailNewValue(const void* newData, int rowNo, 
                     std::size_t(layout_.RecordSize));
     }
     normCopyChanged_ = true;
-    rowTouched_ = true;
+    // A row given back what it held when it was entered (a choice or a written cell undone) holds
+    // nothing of the user's: a stored line is as stored again, whatever its cells set meanwhile.
+    const bool asEntered = grid_->RowLength() == layout_.RecordSize &&
+                           std::memcmp(newData, grid_->RowOriginalData(), std::size_t(layout_.RecordSize)) == 0;
+    rowTouched_ = !asEntered;
+    if (asEntered && detail_->State() == TDataSetState::dsEdit) {
+        detail_->Cancel();
+    }
     RefreshCurrentRow(rowNo);
 }
 
@@ -529,9 +536,14 @@ void TKvChildDetailForm::DropUntouchedNewLine() {
 }
 
 void TKvChildDetailForm::grdChildDetailCancelRow(int rowNo) {
-    (void)rowNo;
-    if (detail_ && Editing(*detail_)) {
-        detail_->Cancel();
+    if (!detail_ || !Editing(*detail_)) {
+        return;
+    }
+    const bool stored = detail_->State() == TDataSetState::dsEdit;
+    detail_->Cancel();
+    // An undone stored line shows what is stored.
+    if (stored) {
+        RefreshCurrentRow(rowNo);
     }
 }
 
@@ -623,10 +635,11 @@ void TKvChildDetailForm::UndoCurrentRow() {
         RemoveRow(grid_->CurrentDataNo());
         return;
     }
+    // The grid gives back what the row was given, and then the line goes back to what is stored.
+    grid_->CancelRow();
     if (detail_->State() == TDataSetState::dsEdit) {
         detail_->Cancel();
     }
-    grid_->CancelRow();
 }
 
 void TKvChildDetailForm::NewNormFromCurrentRow() {

@@ -119,7 +119,9 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
         s.processMessages = [] { QCoreApplication::processEvents(); };
         s.lockWait = options_.LockWait;
         s.whileWaiting = [this] { return StillStarting(); };
-        return std::make_unique<TdmEvMain>(s);
+        auto dm = std::make_unique<TdmEvMain>(s);
+        Session.NormFile = &dm->dbEvNormer;
+        return dm;
     });
     app_.SetFactory(EvSlot::dmGrundoplysninger, [this](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
         TdmEvMain* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);

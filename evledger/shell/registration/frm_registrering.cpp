@@ -181,6 +181,10 @@ void TfrmRegistrering::RefreshRegistreringForPeriode() {
             }
         } else if (shown == 2 && text_) {
             text = Utf8(TextNodes()[static_cast<std::size_t>(text_->TextNodeIndex())].Caption);
+        }
+        // The text page keeps its period's row open while the data page is shown too: what its box
+        // holds goes into the period it was typed in, and the box shows the new period's text.
+        if (text_ && grundoplysninger_.qryPeriodeTekster.Active()) {
             text_->actOpdaterClientDataSetExecute();
             grundoplysninger_.qryPeriodeTekster.Close();
             grundoplysninger_.qryPeriodeTekster.Open();

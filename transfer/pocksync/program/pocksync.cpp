@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
+#include "platform/qttexts/qt_danish_texts.h"
 #include "platform/session/session_end.h"
 #include "transfer/pocksync/config_folders.h"
 #include "transfer/pocksync/dtm_main.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    kv::InstallQtDanishTexts(app);
     if (!kv::pocksync::singleInstanceGuard())
         return 0;
     // A session that ends closes the window as the user would: the run's log is kept.
