@@ -187,7 +187,7 @@ void TSkemaB1::BuildFrontPage() {
     SubDetail& sub = Rapport.AddSubDetail("sdtlForsideLagre", 14);
     ReportBand& header = Rapport.AddSubDetailHeader(sub, "grpForsideLagre", 78);
     ReportBand& line = *sub.detail;
-    ReportBand& footer = Rapport.AddSubDetailFooter(sub, "FooterForsideLagre", 40);
+    ReportBand& footer = Rapport.AddSubDetailFooter(sub, "FooterForsideLagre", 10);
     sub.first = [this] {
         frontCursor_ = -1;
         frontLinesRunning_ = false;
@@ -335,20 +335,24 @@ void TSkemaB1::BuildFrontPage() {
     Label& totalDE = Text(footer, "lblSumDE", c[6].left, 1, c[6].width, "", true, TextAlign::Right);
     Text(footer, "lblSumKgNRubrik", c[5].left, 5, c[5].width, "(161)", false, TextAlign::Right);
     Text(footer, "lblSumDERubrik", c[6].left, 5, c[6].width, "(162)", false, TextAlign::Right);
-    Text(footer, "lblIkkeIndsendes1", 0, 11, Width,
+    // The notes follow the sum as a band of their own, so that the sum stays with the last lines
+    // where only it fits below them.
+    ReportBand& notes = Rapport.AddChild(footer, "chbForsideNoter", 30);
+    notes.beforePrint = [this](ReportBand&, bool& print) { print = SectionFront(); };
+    Text(notes, "lblIkkeIndsendes1", 0, 1, Width,
          "Denne forside skal IKKE indsendes til Plantedirektoratet. Kun de kvitterede Skema B1 for hver "
          "enkelt",
          true);
-    Text(footer, "lblIkkeIndsendes2", 0, 15, Width, "modtager indsendes", true);
-    Text(footer, "lblNote1", 0, 21, Width,
+    Text(notes, "lblIkkeIndsendes2", 0, 5, Width, "modtager indsendes", true);
+    Text(notes, "lblNote1", 0, 11, Width,
          "1) Gødningsmængden kan kun fradrages forbruget, hvis modtager er registreret i register for "
          "afgiftsfritagelse");
-    Text(footer, "lblNote2", 0, 25, Width, "2) Skal kun angives ved overførsel af forarbejdet husdyrgødning");
-    Text(footer, "lblNote3", 0, 29, Width,
+    Text(notes, "lblNote2", 0, 15, Width, "2) Skal kun angives ved overførsel af forarbejdet husdyrgødning");
+    Text(notes, "lblNote3", 0, 19, Width,
          "3) Opgøres efter Miljøministeriets bekendtgørelse om erhversmæssigt dyrehold, husdyrgødning, "
          "ensilage mv.");
     if (via)
-        Text(footer, "lblNote4", 0, 33, Width,
+        Text(notes, "lblNote4", 0, 23, Width,
              "4) Såfremt husdyrgødningen ikke blev leveret, men overført via græssende dyr, anføres et Ja i "
              "kolonne "
              "159.");

@@ -98,7 +98,7 @@ TEST_F(SkemaB1Test, FrontPageSumsEachPairOnceAndSplitsGrazingDeliveries) {
     const auto footer = Bands(run.trace, "FooterForsideLagre");
     ASSERT_EQ(footer.size(), 1u);
     EXPECT_THAT(footer[0], HasSubstr("lblSumKgN: 860 [bold]\n    label lblSumDE: 3,5 [bold]\n"));
-    EXPECT_THAT(footer[0], HasSubstr("anføres et Ja i kolonne 159."));
+    EXPECT_THAT(Bands(run.trace, "chbForsideNoter").at(0), HasSubstr("anføres et Ja i kolonne 159."));
     EXPECT_THAT(run.trace, HasSubstr("lblSENrTekst: CVR_nr:\n"));
     EXPECT_THAT(run.trace, Not(HasSubstr("shpOphoer")));
     // Nothing of the omitted delivery or of the other year.
@@ -155,6 +155,13 @@ TEST_F(SkemaB1Test, FrontPageContinuesUnderItsColumnHeads) {
     const size_t receipts = run.trace.find("band grpAdresser ");
     ASSERT_NE(receipts, std::string::npos);
     EXPECT_EQ(run.trace.find("band chbForsideKolonner", receipts), std::string::npos);
+    // The sum stands on a page with lines of the list, or under the heads repeated.
+    const size_t sum = run.trace.find("  band FooterForsideLagre ");
+    ASSERT_NE(sum, std::string::npos);
+    const size_t page = run.trace.rfind("\npage ", sum);
+    ASSERT_NE(page, std::string::npos);
+    const std::string sumPage = run.trace.substr(page, sum - page);
+    EXPECT_THAT(sumPage, HasSubstr("  band sdtlForsideLagre ")) << sumPage;
     ExpectCleanLayout(run);
 }
 
