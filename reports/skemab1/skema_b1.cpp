@@ -59,6 +59,8 @@ struct Column {
 // What a column of wrapped names (the manure type, the store) leaves clear of the column before
 // or after it: two blanks at 8 pt.
 constexpr double WrappedColumnGap = 1.6;
+// A front-page line's address lines under the recipient's name.
+constexpr double AddressTop = 4, AddressLineGap = 3.5;
 
 } // namespace
 
@@ -245,9 +247,10 @@ void TSkemaB1::BuildFrontPage() {
     name.wordWrap = true;
     name.height = 3.5;            // the address lines follow 3.5 mm apart
     line.growthMovesBelow = true; // a long name pushes the address lines down
-    Label& a1 = Text(line, "lblModtagerAdresse1", c[0].left, 4, c[0].width, "");
-    Label& a3 = Text(line, "lblModtagerAdresse3", c[0].left, 7.5, c[0].width, "");
-    Label& city = Text(line, "lblModtagerPostNrBy", c[0].left, 11, c[0].width, "");
+    Label& a1 = Text(line, "lblModtagerAdresse1", c[0].left, AddressTop, c[0].width, "");
+    Label& a3 = Text(line, "lblModtagerAdresse3", c[0].left, AddressTop + AddressLineGap, c[0].width, "");
+    Label& city =
+        Text(line, "lblModtagerPostNrBy", c[0].left, AddressTop + 2 * AddressLineGap, c[0].width, "");
     // An address line wider than the column wraps too, pushing the lines below it down.
     for (Label* address : {&a1, &a3, &city}) {
         address->wordWrap = true;
@@ -271,6 +274,14 @@ void TSkemaB1::BuildFrontPage() {
         a1.caption = DataSets().Text(d.ModtagerAdresse1);
         a3.caption = DataSets().Text(d.ModtagerAdresse3);
         city.caption = FmtIntPlain(d.ModtagerPostNr) + " " + DataSets().Text(d.ModtagerBy);
+        // The address lines close up under the name: an empty line leaves no gap above the town,
+        // which would otherwise stand just above the next recipient's name.
+        double top = AddressTop;
+        for (Label* address : {&a1, &a3, &city}) {
+            address->top = top;
+            if (address->caption.find_first_not_of(" ") != std::string::npos)
+                top += AddressLineGap;
+        }
         number.caption = DataSets().Text(d.AftagerSENr);
         const std::string manure = ManureType(d);
         type.caption = manure;

@@ -133,6 +133,28 @@ TEST_F(SkemaB1Test, AGrazingOnlyRecipientsLineCarriesItsOwnName) {
     ExpectCleanLayout(run);
 }
 
+// A recipient's address lines close up under the name, however many are empty: the town never
+// stands nearer the next recipient's name than its own.
+TEST_F(SkemaB1Test, TheTownStandsUnderItsOwnRecipientsName) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
+    std::string deliveries;
+    ASSERT_EQ(kv::ReadWholeFile(host.Folder() / "AfsatGdn.rec", deliveries), 0);
+    deliveries += "---\nAar=2005\nDato=2004-11-02\nLagerNr=1\nTons=20\nKgNPrTon=6.05\nDE=1\n"
+                  "ModtagerNoegle=C\nModtagerNavn=Carl Dam\nModtagerPostNr=7400\nModtagerBy=Herning\n";
+    host.SetDataSet("AfsatGdn", deliveries);
+    const auto pdf = host.Folder() / "b1.pdf";
+    ASSERT_EQ(host.Run("print", pdf).exitCode, 0);
+    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    const kv::report::PdfWord* name = kv::report::TopmostWord(words, "Carl");
+    const kv::report::PdfWord* town = kv::report::TopmostWord(words, "Herning");
+    const kv::report::PdfWord* next = kv::report::TopmostWord(words, "Ågård");
+    ASSERT_TRUE(name && town && next);
+    EXPECT_LT(town->top - name->bottom, 2.0); // points: the line right under the name
+    EXPECT_LT(town->top - name->top, next->top - town->top);
+}
+
 // Front-page lines that run onto another page stand under the column heads there too.
 TEST_F(SkemaB1Test, FrontPageContinuesUnderItsColumnHeads) {
     ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
