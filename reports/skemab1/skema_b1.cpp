@@ -393,7 +393,9 @@ void TSkemaB1::BuildReceipts() {
     anchor.beforePrint = [](ReportBand&, bool& print) { print = false; };
     page.forceNewPage = true;
     const bool via = edition_.viaGrazing;
-    const std::vector<Column> c = via ? std::vector<Column>{{0, 50}, {52, 36}, {90, 30}, {122, 34}, {158, 32}}
+    // "Kvælstofudnyttelse (2)" is wider than its column: the via-grazing head before it ends 3 mm
+    // short of it, so that the two never read as one.
+    const std::vector<Column> c = via ? std::vector<Column>{{0, 46}, {48, 36}, {90, 30}, {122, 34}, {158, 32}}
                                       : std::vector<Column>{{0, 60}, {0, 0}, {62, 40}, {104, 40}, {146, 44}};
 
     Text(page, "lblKvitteringTitel", 0, 0, Width,

@@ -155,6 +155,21 @@ TEST_F(SkemaB1Test, TheTownStandsUnderItsOwnRecipientsName) {
     EXPECT_LT(town->top - name->top, next->top - town->top);
 }
 
+// A receipt's column heads stand apart: the via-grazing head does not run into the wide
+// utilisation head beside it.
+TEST_F(SkemaB1Test, TheReceiptsHeadsStandApart) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
+    const auto pdf = host.Folder() / "b1.pdf";
+    ASSERT_EQ(host.Run("print", pdf).exitCode, 0);
+    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 2);
+    const kv::report::PdfWord* via = kv::report::TopmostWord(words, "overf.");
+    const kv::report::PdfWord* utilisation = kv::report::TopmostWord(words, "Kvælstofudnyttelse");
+    ASSERT_TRUE(via && utilisation);
+    EXPECT_GT(utilisation->left - via->right, 6.0); // points: three blanks of the heads' type
+}
+
 // Front-page lines that run onto another page stand under the column heads there too.
 TEST_F(SkemaB1Test, FrontPageContinuesUnderItsColumnHeads) {
     ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
