@@ -18,6 +18,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -261,6 +263,37 @@ TEST_P(KeyfigStretchedTest, BothEditionsPrintWithoutTextOverText) {
     }
 }
 KV_INSTANTIATE_STRETCHED(KeyfigStretchedTest);
+
+// The operation type of the two periods, a name in long wrapped lines, prints as two blocks
+// that stand well apart.
+TEST_F(KeyfigTest, TheTwoPeriodsOperationTypesStandApart) {
+    if (!report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto& fixtures = testing::StretchedFixtures();
+    const auto oneWord =
+        std::find_if(fixtures.begin(), fixtures.end(), [](const testing::StretchedFixture& f) {
+            return f.text == testing::StretchedText::OneWord &&
+                   f.figures == testing::StretchedFigures::Largest && !f.emptyOptional;
+        });
+    ASSERT_NE(oneWord, fixtures.end());
+    testing::ReportHost host(KVHOST, KV_KEYFIG005, TestData / "base");
+    host.StretchToTheLongest(*oneWord);
+    const fs::path pdf = host.Folder() / "k.pdf";
+    ASSERT_EQ(host.Run("print", pdf).exitCode, 0);
+    const std::vector<report::PdfWord> words = report::PdfPageWords(pdf, 2);
+    const report::PdfWord* head = report::TopmostWord(words, "Driftstype");
+    const report::PdfWord* next = report::TopmostWord(words, "besætning");
+    ASSERT_TRUE(head && next);
+    int pairs = 0;
+    for (const report::PdfWord& a : words)
+        for (const report::PdfWord& b : words)
+            if (&a != head && a.top >= head->top - 1 && a.bottom < next->top && b.left > a.right &&
+                std::abs(b.top - a.top) < 1) {
+                ++pairs;
+                EXPECT_GT(b.left - a.right, 8.0) << a.text << " / " << b.text; // points
+            }
+    EXPECT_GE(pairs, 3); // the lines of the two periods side by side
+}
 
 TEST_F(KeyfigTest, APreviewBeforeThePrintLaysOutTheSamePages) {
     const fs::path preview = folder_ / "preview.txt", print = folder_ / "print.txt";
