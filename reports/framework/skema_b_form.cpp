@@ -95,10 +95,11 @@ void TSkemaBForm::ShowPageHeader(int32_t firstYear) {
 void TSkemaBForm::AddAddressLabels(ReportBand& band, const std::string& idLabel,
                                    const std::string& idCaption) {
     Put(band, "lblBrugersNavn", 0, 0, 40, "Brugers navn:");
-    Put(band, "txtNavn", 40, 0, 80);
+    // The name and address lines are cut at their column, clear of the cessation box beside them.
+    Put(band, "txtNavn", 40, 0, 80).shortenToFit = true;
     Put(band, "lblBrugersAdresse", 0, 4.5, 40, "Brugers adresse:");
     for (int i = 1; i <= 4; ++i)
-        Put(band, "txtAdresse" + std::to_string(i), 40, 4.5 * i, 80);
+        Put(band, "txtAdresse" + std::to_string(i), 40, 4.5 * i, 80).shortenToFit = true;
     Put(band, "lblTlfNr", 0, 22.5, 40, "Tlf.nr:");
     Put(band, "txtTlfNr", 40, 22.5, 60);
     Put(band, "lbl" + idLabel, 0, 27, 40, idCaption);

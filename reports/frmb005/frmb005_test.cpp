@@ -3,8 +3,13 @@
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kv::reports::testing {
 namespace {
@@ -40,6 +45,31 @@ TEST_P(FrmB005StretchedTest, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 KV_INSTANTIATE_STRETCHED(FrmB005StretchedTest);
+
+// The widest town after its postcode is cut at its column and stands clear of the cessation
+// box beside the address.
+TEST_F(FrmB005Test, TheAddressStandsClearOfTheCessationBox) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto& fixtures = StretchedFixtures();
+    const auto oneWord = std::find_if(fixtures.begin(), fixtures.end(), [](const StretchedFixture& f) {
+        return f.text == StretchedText::OneWord && f.figures == StretchedFigures::Largest && !f.emptyOptional;
+    });
+    ASSERT_NE(oneWord, fixtures.end());
+    host_.StretchToTheLongest(*oneWord);
+    const auto pdf = host_.Folder().parent_path() / "skema.pdf";
+    ASSERT_EQ(host_.Run("print", pdf).exitCode, 0);
+    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    const kv::report::PdfWord* postcode = kv::report::TopmostWord(words, "5960");
+    const kv::report::PdfWord* box = kv::report::TopmostWord(words, "Denne"); // 2 mm inside the frame
+    ASSERT_TRUE(postcode && box);
+    constexpr double Mm = 72 / 25.4; // points
+    for (const kv::report::PdfWord& word : words) {
+        if (std::abs(word.top - postcode->top) < 1) {
+            EXPECT_LT(word.right, box->left - 4 * Mm) << word.text; // 2 mm clear of the frame
+        }
+    }
+}
 
 TEST_F(FrmB005Test, InfoNamesTheFormAndItsSeventeenRequests) {
     const HostRun run = host_.Info();
