@@ -148,10 +148,6 @@ void TSkemaB1::RecipientBlock(ReportBand& band, double top, const int& cursor, b
     Label& city = Text(band, "lblModtagerPostNrBy", 0, top + 21, 110, "");
     Text(band, "lblModtagerTlfNrTekst", 120, top + 5, 25, "Tlf.nr:");
     Label& phone = Text(band, "lblModtagerTlfNr", 146, top + 5, 44, "");
-    if (edition_.cprField) {
-        Label& cpr = Text(band, "lblCPRNr", 120, top + 10, 25, "CPR.nr:");
-        cpr.color = Qt::gray; // a field of the form the authority no longer fills in
-    }
     if (receipt)
         Text(band, "lblObligatorisk", 120, top + 15, 70,
              "(obligatorisk - dog ikke ved overførsel til biogasanlæg)", false, TextAlign::Left, 6);

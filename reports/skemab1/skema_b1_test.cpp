@@ -287,7 +287,8 @@ TEST_F(SkemaB1Test, OlderEditionsDifferAsTheirFormsDo) {
         EXPECT_THAT(Bands(run.trace, "sdtlLeverencer")[0], HasSubstr("lblGdnType: XXXX\n"));
         EXPECT_THAT(run.trace, HasSubstr("label lblOphoer: Udfyldes kun ved ophør [bold]\n"));
         EXPECT_THAT(run.trace, HasSubstr("(164)"));
-        EXPECT_THAT(run.trace, HasSubstr("lblCPRNr: CPR.nr:"));
+        // The 2002/03 form's CPR field is disabled, and a disabled field does not print.
+        EXPECT_THAT(run.trace, Not(HasSubstr("CPR")));
     }
     {
         // 2002/03 reads no omission flags, prints no utilisation, and sums each pair once.
