@@ -82,6 +82,18 @@ TEST_F(OperationTypeTest, TheHerdsUnitsInAllStandClearOfThePerCentOnGrass) {
     EXPECT_LT(total->right, cows->left);
 }
 
+// The footer names the property in full, however long its number: the number identifies the
+// page's property, and a cut number names none.
+TEST_F(OperationTypeTest, TheFooterNamesTheWholePropertyNumber) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const std::string number = "123456789012345678901234567890"; // the field's 30 characters
+    host_.SetField("EjendomInfo", 0, "Ejendom", number);
+    const auto pdf = host_.Folder() / "driftstype.pdf";
+    ASSERT_EQ(host_.Run("print", pdf).exitCode, 0);
+    EXPECT_THAT(kv::report::PdfPageText(pdf, 1), HasSubstr("Ejendom : " + number + " "));
+}
+
 TEST_F(OperationTypeTest, HarmonyFiguresComeFromTheCurrentYearsRecords) {
     const HostRun run = PrintRun();
     ASSERT_EQ(run.exitCode, 0) << run.out;
