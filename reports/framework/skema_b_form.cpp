@@ -147,8 +147,9 @@ double TSkemaBForm::ShowAccountsPage(const std::string& idLabel, const kv_list& 
 }
 
 void TSkemaBForm::AreaRubrics(const ArealsumRec& areal, const HarmoniRec& harmoni) {
-    Set("101", FmtReal1(AddM(areal.Areal1, areal.Areal2)) + " ha");
-    Set("106", FmtReal1(harmoni.Harmoniareal) + " ha");
+    const double area = AddM(areal.Areal1, areal.Areal2);
+    Set("101", WithUnit(area, FmtReal1(area), " ha"));
+    Set("106", WithUnit(harmoni.Harmoniareal, FmtReal1(harmoni.Harmoniareal), " ha"));
 }
 
 void TSkemaBForm::PlantCoverRubrics(const PlantedaekkeRec& pd) {
@@ -320,7 +321,7 @@ void TSkemaBForm::ShowManureType(const OrgGdnTypeRec& rec, const std::string& ru
     Lbl("txtGdnType").caption = Text(rec.Navn);
     Lbl("numKgN1").caption = FmtReal0(rec.KgN1);
     Lbl("numAndelPct").caption = FmtReal0(rec.AndelPct);
-    Lbl("lblPct").caption = "%";
+    Lbl("lblPct").caption = WithUnit(rec.AndelPct, "", "%");
     Lbl("numKgN2").caption = FmtReal0(rec.KgN2);
     Lbl("rubGdnType").caption = rubric;
     manureTotal_ = AddM(manureTotal_, rec.KgN1);

@@ -143,6 +143,20 @@ TEST_F(FrmB005Test, OtherOrganicShareOfNothingIsZero) {
     EXPECT_EQ(Rubric(run, "901"), "3.940"); // 610 + 706 + 813
 }
 
+// A unit stands beside its figure only: a missing area or share prints neither figure nor unit.
+TEST_F(FrmB005Test, AMissingFigurePrintsNoUnit) {
+    host_.SetField("Arealsum", 0, "Areal1", "");
+    host_.SetField("Arealsum", 0, "Areal2", "");
+    host_.SetField("Harmoni", 0, "Harmoniareal", "");
+    host_.SetField("OrgGdnType", 0, "AndelPct", "");
+    host_.SetField("OrgGdnType_AndenOrg", 0, "KgN1", "");
+    const HostRun run = Print();
+    EXPECT_EQ(Rubric(run, "101"), " ");
+    EXPECT_EQ(Rubric(run, "106"), " ");
+    EXPECT_THAT(AllPrinted(run.trace, "lblPct"), ElementsAre("", "%"));
+    EXPECT_EQ(Printed(run.trace, "lblAndenPct"), "");
+}
+
 TEST_F(FrmB005Test, CorrectedNormProductionByFactorOrFlag) {
     host_.SetField("Husrdyrhold", 0, "KorrFaktor", "1.005");
     HostRun run = Print();

@@ -237,7 +237,9 @@ void TSkemaB::CreateOtherOrganic() {
         const auto& rec = RecordAt<OrgGdnType_AndenOrgRec>(*andenOrgType_, otherCursor_);
         Lbl("txtAndenOrgType").caption = Text(rec.Navn);
         Lbl("numAndenKgN1").caption = FmtReal0(rec.KgN1);
-        Lbl("numAndenAndel").caption = FmtReal0(DivM(MulSkipM(100, rec.KgN2), rec.KgN1));
+        const double share = DivM(MulSkipM(100, rec.KgN2), rec.KgN1);
+        Lbl("numAndenAndel").caption = FmtReal0(share);
+        Lbl("lblAndenPct").caption = WithUnit(share, "", "%");
         Lbl("numAndenKgN2").caption = FmtReal0(rec.KgN2);
         Lbl("rubAndenOrgType").caption = OtherOrganicRubric(rec.Type);
     };
