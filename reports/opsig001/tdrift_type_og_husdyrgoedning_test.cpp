@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using kv::reports::testing::AllPrinted;
@@ -92,6 +94,35 @@ TEST_F(OperationTypeTest, TheFooterNamesTheWholePropertyNumber) {
     const auto pdf = host_.Folder() / "driftstype.pdf";
     ASSERT_EQ(host_.Run("print", pdf).exitCode, 0);
     EXPECT_THAT(kv::report::PdfPageText(pdf, 1), HasSubstr("Ejendom : " + number + " "));
+}
+
+// With every optional figure missing, the harmony block prints no unit and no limit's caption
+// without its figure.
+TEST_F(OperationTypeTest, AMissingFigurePrintsNoUnitOrLimitCaption) {
+    const auto& fixtures = kv::reports::testing::StretchedFixtures();
+    const auto empty =
+        std::find_if(fixtures.begin(), fixtures.end(),
+                     [](const kv::reports::testing::StretchedFixture& f) { return f.emptyOptional; });
+    ASSERT_NE(empty, fixtures.end());
+    host_.StretchToTheLongest(*empty);
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const auto blank = [&run](const std::string& label) {
+        return Printed(run.trace, label).find_first_not_of(' ') == std::string::npos;
+    };
+    int blanks = 0;
+    for (const char* name : {"DEBesaetning", "Fradrag", "Modtaget", "Afsat", "Lagerforskydning", "Forbrugt",
+                             "Produceret", "ArealIAlt", "Harmoniareal", "IkkeTilRaadighed"}) {
+        if (!blank(std::string("lbl") + name))
+            continue;
+        ++blanks;
+        EXPECT_TRUE(blank(std::string("lblEnhed") + name))
+            << Printed(run.trace, std::string("lblEnhed") + name);
+    }
+    EXPECT_GE(blanks, 5);
+    for (const char* limit : {"lblMaxModtaget", "lblMinAfsat", "lblMaxDE"})
+        EXPECT_TRUE(blank(limit)) << Printed(run.trace, limit);
+    EXPECT_THAT(Printed(run.trace, "lblRaadDE"), Not(HasSubstr("DE")));
 }
 
 TEST_F(OperationTypeTest, HarmonyFiguresComeFromTheCurrentYearsRecords) {
