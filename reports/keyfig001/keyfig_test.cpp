@@ -295,6 +295,15 @@ TEST_F(KeyfigTest, TheTwoPeriodsOperationTypesStandApart) {
     EXPECT_GE(pairs, 3); // the lines of the two periods side by side
 }
 
+// A missing set-aside minimum prints "-" in its place, as every missing figure of the overview.
+TEST_F(KeyfigTest, AMissingMinimumPrintsADash) {
+    testing::ReportHost host(KVHOST, KV_KEYFIG005, TestData / "base");
+    host.SetField("HektarStotte", 1, "UdtagetMin", "");
+    const testing::HostRun run = host.Run("print", host.Folder() / "k.pdf");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr(": Min. - ha\n"));
+}
+
 TEST_F(KeyfigTest, APreviewBeforeThePrintLaysOutTheSamePages) {
     const fs::path preview = folder_ / "preview.txt", print = folder_ / "print.txt";
     int code = 0;

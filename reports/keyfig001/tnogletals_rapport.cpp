@@ -328,7 +328,9 @@ void TNogletalsRapport::AddSupport() {
         return [rec, field](int p) { return FmtFixed2(rec(p).*field); };
     };
     Limit minimum = [rec]() -> std::optional<std::string> {
-        return "Min. " + FmtUp2(rec(1).UdtagetMin) + " ha";
+        // A missing minimum prints "-" as every other missing figure of the overview does.
+        const double least = rec(1).UdtagetMin;
+        return "Min. " + (IsMissingReal(least) ? std::string("-") : FmtUp2(least)) + " ha";
     };
     Limit minimumPct = [rec]() -> std::optional<std::string> {
         return "Min. " + FmtFixed2(rec(1).UdtagningsPctMin) + " %";
