@@ -2,6 +2,7 @@
 
 #include "reports/framework/report_library.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kv::reports {
@@ -283,6 +284,9 @@ void TSkemaBForm::AddTypeColumnHeads(ReportBand& band, double top, const std::st
         Label& head = Put(band, prefix + std::to_string(i), columns[i].second, top, 30, columns[i].first);
         head.font = ReportFont("Arial", 8, true);
         head.wordWrap = true;
+        // The heads' box holds the lines the band leaves below the heading: a head that wraps
+        // within it does not push the rows further down.
+        head.height = std::max(head.height, band.height - top);
     }
 }
 

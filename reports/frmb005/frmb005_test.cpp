@@ -71,6 +71,27 @@ TEST_F(FrmB005Test, TheAddressStandsClearOfTheCessationBox) {
     }
 }
 
+// The page of the trace on which a band first prints.
+int PageOf(const std::string& trace, const std::string& band) {
+    const size_t at = trace.find("  band " + band + " ");
+    if (at == std::string::npos)
+        return 0;
+    const size_t page = trace.rfind("page ", at);
+    return page == std::string::npos ? 0 : std::stoi(trace.substr(page + 5));
+}
+
+// A section's total prints on the page of its last row, and the heading over the transfers on
+// the page of the first: neither stands alone at the top or the foot of a page.
+TEST_F(FrmB005Test, TotalsAndHeadingsStayWithTheirRows) {
+    const HostRun run = Print();
+    const int rows = PageOf(run.trace, "sdtlGoedningsType");
+    ASSERT_GT(rows, 0) << run.trace;
+    EXPECT_EQ(PageOf(run.trace, "grpFootOrgGoedning"), rows);
+    const int transfers = PageOf(run.trace, "sdtlModtagetAfsat");
+    ASSERT_GT(transfers, 0) << run.trace;
+    EXPECT_EQ(PageOf(run.trace, "grpHeadModtagetAfsat"), transfers);
+}
+
 TEST_F(FrmB005Test, InfoNamesTheFormAndItsSeventeenRequests) {
     const HostRun run = host_.Info();
     EXPECT_EQ(run.exitCode, 0);

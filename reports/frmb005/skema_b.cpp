@@ -261,6 +261,7 @@ void TSkemaB::CreateSummary() {
         {{"501", "Virksomhedens samlede kvælstofkvote. (26)", "", Column::Outer},
          {"901", "Virksomhedens samlede forbrug af kvælstof (rubrik 610+706+813+193)", "", Column::Outer}});
     head.height = Heading(head, top, "Overdraget forbrug i planperioden (27)");
+    head.keepWithNext = rows.detail; // the heading never stands alone at the foot of a page
 
     AddTransferRows(rows, NextRowOrEmpty,
                     {"Kg N udbragt på modtaget areal af CVR-nr. (27) (906): ", "-",
