@@ -95,9 +95,8 @@ TEST(SubsidyListTestGolden, TheAreaInAllStandsUnderTheAreaColumn) {
     if (!kv::report::PopplerAvailable())
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
     ReportHost host(KVHOST, Library("Organic002"), KV_FIXTURES);
-    const auto pdf = host.Folder().parent_path() / "marker.pdf";
-    ASSERT_EQ(host.Run("print", pdf).exitCode, 0);
-    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host, host.Folder().parent_path() / "marker.pdf", 1);
     const kv::report::PdfWord* area = kv::report::TopmostWord(words, "4,50");
     const kv::report::PdfWord* total = kv::report::TopmostWord(words, "6,75");
     const kv::report::PdfWord* next = kv::report::TopmostWord(words, "[5]");

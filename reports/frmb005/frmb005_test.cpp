@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace kv::reports::testing {
@@ -51,15 +50,9 @@ KV_INSTANTIATE_STRETCHED(FrmB005StretchedTest);
 TEST_F(FrmB005Test, TheAddressStandsClearOfTheCessationBox) {
     if (!kv::report::PopplerAvailable())
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
-    const auto& fixtures = StretchedFixtures();
-    const auto oneWord = std::find_if(fixtures.begin(), fixtures.end(), [](const StretchedFixture& f) {
-        return f.text == StretchedText::OneWord && f.figures == StretchedFigures::Largest && !f.emptyOptional;
-    });
-    ASSERT_NE(oneWord, fixtures.end());
-    host_.StretchToTheLongest(*oneWord);
-    const auto pdf = host_.Folder().parent_path() / "skema.pdf";
-    ASSERT_EQ(host_.Run("print", pdf).exitCode, 0);
-    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    host_.StretchToTheLongest(StretchedFixtureNamed("OneWord"));
+    const std::vector<kv::report::PdfWord> words =
+        PrintedPageWords(host_, host_.Folder().parent_path() / "skema.pdf", 1);
     const kv::report::PdfWord* postcode = kv::report::TopmostWord(words, "5960");
     const kv::report::PdfWord* box = kv::report::TopmostWord(words, "Denne"); // 2 mm inside the frame
     ASSERT_TRUE(postcode && box);

@@ -170,6 +170,13 @@ const std::vector<StretchedFixture>& StretchedFixtures() {
     return fixtures;
 }
 
+const StretchedFixture& StretchedFixtureNamed(const std::string& name) {
+    for (const StretchedFixture& fixture : StretchedFixtures())
+        if (fixture.name == name)
+            return fixture;
+    throw std::invalid_argument("no stretched fixture " + name);
+}
+
 void PrintTo(const StretchedFixture& fixture, std::ostream* out) {
     *out << fixture.name;
 }
@@ -238,6 +245,12 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
 void ExpectCleanLayout(const HostRun& run) {
     EXPECT_FALSE(run.trace.empty()) << "no pages were laid out: " << run.out;
     EXPECT_EQ(run.layout, "") << "the pages' layout";
+}
+
+std::vector<kv::report::PdfWord> PrintedPageWords(const ReportHost& host, const fs::path& pdf, int page) {
+    const HostRun run = host.Run("print", pdf);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    return kv::report::PdfPageWords(pdf, page);
 }
 
 size_t Count(const std::string& haystack, const std::string& text) {

@@ -2,6 +2,7 @@
 // single fields, as the field program would hand them over.
 #pragma once
 
+#include "platform/report/golden/golden_pages.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ struct StretchedFixture {
     StretchedFigures figures = StretchedFigures::Largest;
     bool emptyOptional = false; // every text of a widest kind empty and every such figure missing
 };
+
+// The stretched fixture of that name ("OneWord", "EmptyOptional", …); throws for a name not
+// among StretchedFixtures().
+const StretchedFixture& StretchedFixtureNamed(const std::string& name);
 
 // A fixture's name where a test names its parameter.
 void PrintTo(const StretchedFixture& fixture, std::ostream* out);
@@ -93,6 +98,11 @@ private:
 // The run laid out pages, and they pass the layout check: no text over text or touching another,
 // none outside its band or the page, across a frame or a rule, and no word broken inside.
 void ExpectCleanLayout(const HostRun& run);
+
+// Prints to pdf and gives the words of its page (from 1) as pdftotext places them; expects the
+// run to succeed. Needs poppler (kv::report::PopplerAvailable).
+std::vector<kv::report::PdfWord> PrintedPageWords(const ReportHost& host, const std::filesystem::path& pdf,
+                                                  int page);
 
 // Number of times text occurs in haystack.
 size_t Count(const std::string& haystack, const std::string& text);

@@ -18,7 +18,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -269,18 +268,10 @@ KV_INSTANTIATE_STRETCHED(KeyfigStretchedTest);
 TEST_F(KeyfigTest, TheTwoPeriodsOperationTypesStandApart) {
     if (!report::PopplerAvailable())
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
-    const auto& fixtures = testing::StretchedFixtures();
-    const auto oneWord =
-        std::find_if(fixtures.begin(), fixtures.end(), [](const testing::StretchedFixture& f) {
-            return f.text == testing::StretchedText::OneWord &&
-                   f.figures == testing::StretchedFigures::Largest && !f.emptyOptional;
-        });
-    ASSERT_NE(oneWord, fixtures.end());
     testing::ReportHost host(KVHOST, KV_KEYFIG005, TestData / "base");
-    host.StretchToTheLongest(*oneWord);
-    const fs::path pdf = host.Folder() / "k.pdf";
-    ASSERT_EQ(host.Run("print", pdf).exitCode, 0);
-    const std::vector<report::PdfWord> words = report::PdfPageWords(pdf, 2);
+    host.StretchToTheLongest(testing::StretchedFixtureNamed("OneWord"));
+    const std::vector<kv::report::PdfWord> words =
+        testing::PrintedPageWords(host, host.Folder() / "k.pdf", 2);
     const report::PdfWord* head = report::TopmostWord(words, "Driftstype");
     const report::PdfWord* next = report::TopmostWord(words, "besætning");
     ASSERT_TRUE(head && next);

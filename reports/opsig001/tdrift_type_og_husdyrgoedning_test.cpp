@@ -7,7 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 namespace {
 
@@ -73,9 +72,8 @@ TEST_F(OperationTypeTest, HerdCountsEachHoldingOnceInItsGroup) {
 TEST_F(OperationTypeTest, TheHerdsUnitsInAllStandClearOfThePerCentOnGrass) {
     if (!kv::report::PopplerAvailable())
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
-    const auto pdf = host_.Folder() / "driftstype.pdf";
-    ASSERT_EQ(host_.Run("print", pdf).exitCode, 0);
-    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host_, host_.Folder() / "driftstype.pdf", 1);
     const kv::report::PdfWord* total = kv::report::TopmostWord(words, "150,5");
     const kv::report::PdfWord* perCent = kv::report::TopmostWord(words, "græs");
     const kv::report::PdfWord* cows = kv::report::TopmostWord(words, "Kvæg/får/geder");
@@ -99,12 +97,7 @@ TEST_F(OperationTypeTest, TheFooterNamesTheWholePropertyNumber) {
 // With every optional figure missing, the harmony block prints no unit and no limit's caption
 // without its figure.
 TEST_F(OperationTypeTest, AMissingFigurePrintsNoUnitOrLimitCaption) {
-    const auto& fixtures = kv::reports::testing::StretchedFixtures();
-    const auto empty =
-        std::find_if(fixtures.begin(), fixtures.end(),
-                     [](const kv::reports::testing::StretchedFixture& f) { return f.emptyOptional; });
-    ASSERT_NE(empty, fixtures.end());
-    host_.StretchToTheLongest(*empty);
+    host_.StretchToTheLongest(kv::reports::testing::StretchedFixtureNamed("EmptyOptional"));
     const HostRun run = PrintRun();
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const auto blank = [&run](const std::string& label) {

@@ -46,9 +46,8 @@ KV_INSTANTIATE_STRETCHED(PhosphorusStretchedTest);
 TEST_F(PhosphorusTest, TheYearsStandApart) {
     if (!kv::report::PopplerAvailable())
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
-    const auto pdf = host_.Folder() / "fosfor.pdf";
-    ASSERT_EQ(host_.Run("print", pdf).exitCode, 0);
-    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host_, host_.Folder() / "fosfor.pdf", 1);
     int starts = 0;
     for (const kv::report::PdfWord& start : words) {
         if (start.text != "Type" && start.text != "ikke")

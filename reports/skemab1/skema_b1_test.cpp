@@ -144,9 +144,8 @@ TEST_F(SkemaB1Test, TheTownStandsUnderItsOwnRecipientsName) {
     deliveries += "---\nAar=2005\nDato=2004-11-02\nLagerNr=1\nTons=20\nKgNPrTon=6.05\nDE=1\n"
                   "ModtagerNoegle=C\nModtagerNavn=Carl Dam\nModtagerPostNr=7400\nModtagerBy=Herning\n";
     host.SetDataSet("AfsatGdn", deliveries);
-    const auto pdf = host.Folder() / "b1.pdf";
-    ASSERT_EQ(host.Run("print", pdf).exitCode, 0);
-    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 1);
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host, host.Folder() / "b1.pdf", 1);
     const kv::report::PdfWord* name = kv::report::TopmostWord(words, "Carl");
     const kv::report::PdfWord* town = kv::report::TopmostWord(words, "Herning");
     const kv::report::PdfWord* next = kv::report::TopmostWord(words, "Ågård");
@@ -161,9 +160,8 @@ TEST_F(SkemaB1Test, TheReceiptsHeadsStandApart) {
     if (!kv::report::PopplerAvailable())
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
     ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
-    const auto pdf = host.Folder() / "b1.pdf";
-    ASSERT_EQ(host.Run("print", pdf).exitCode, 0);
-    const std::vector<kv::report::PdfWord> words = kv::report::PdfPageWords(pdf, 2);
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host, host.Folder() / "b1.pdf", 2);
     const kv::report::PdfWord* via = kv::report::TopmostWord(words, "overf.");
     const kv::report::PdfWord* utilisation = kv::report::TopmostWord(words, "Kvælstofudnyttelse");
     ASSERT_TRUE(via && utilisation);

@@ -31,6 +31,15 @@ bool RunTool(const QString& program, const QStringList& arguments, QByteArray& o
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// One page of the PDF as pdftotext gives it in the form ("-layout", "-bbox"), in UTF-8.
+bool PdfToText(const fs::path& pdf, int page, const QString& form, QByteArray& output) {
+    const QString number = QString::number(page);
+    return RunTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-q"), form, QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                    QStringLiteral("-f"), number, QStringLiteral("-l"), number, Q(pdf), QStringLiteral("-")},
+                   output);
+}
+
 } // namespace
 
 bool UpdateGoldenFiles() {
@@ -125,24 +134,14 @@ QImage RasterisePdfPage(const fs::path& pdf, int page, int dpi) {
 
 std::string PdfPageText(const fs::path& pdf, int page) {
     QByteArray text;
-    const QString number = QString::number(page);
-    if (!RunTool(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-q"), QStringLiteral("-layout"), QStringLiteral("-enc"),
-                  QStringLiteral("UTF-8"), QStringLiteral("-f"), number, QStringLiteral("-l"), number, Q(pdf),
-                  QStringLiteral("-")},
-                 text))
+    if (!PdfToText(pdf, page, QStringLiteral("-layout"), text))
         return {};
     return text.toStdString();
 }
 
 std::vector<PdfWord> PdfPageWords(const fs::path& pdf, int page) {
     QByteArray xhtml;
-    const QString number = QString::number(page);
-    if (!RunTool(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-q"), QStringLiteral("-bbox"), QStringLiteral("-enc"),
-                  QStringLiteral("UTF-8"), QStringLiteral("-f"), number, QStringLiteral("-l"), number, Q(pdf),
-                  QStringLiteral("-")},
-                 xhtml))
+    if (!PdfToText(pdf, page, QStringLiteral("-bbox"), xhtml))
         return {};
     static const QRegularExpression word(QStringLiteral(
         R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
