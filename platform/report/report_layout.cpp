@@ -494,7 +494,9 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
     std::string text = value;
     if (control.onPrint)
         control.onPrint(control, text);
-    const QString qtext = Q(text);
+    // The soft hyphens of a fixed text are break points for wrapping only.
+    const QString marked = Q(text);
+    const QString qtext = WithoutSoftHyphens(marked);
     const double lineHeight = LineHeightMm(control.font);
     double width = control.width;
     if (control.autoSize && !control.wordWrap && control.alignment == TextAlign::Left)
@@ -512,7 +514,7 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
     const bool wraps = control.wordWrap && (qtext.contains(QLatin1Char('\n')) ||
                                             TextWidthMm(control.font, qtext) > width + Epsilon);
     std::vector<QString> lines =
-        wraps ? WrapText(control.font, qtext, width, &broken)
+        wraps ? WrapText(control.font, marked, width, &broken)
               : std::vector<QString>{QString(shortened).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     const bool grows =
         control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;

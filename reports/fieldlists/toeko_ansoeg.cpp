@@ -47,7 +47,7 @@ std::vector<Column> ColumnsOf(const SubsidyListEdition& edition, const std::stri
         columns.push_back({Cell::Property, "Ejendom", "Ejendom som marken hører under (fx. C.1)", 18});
     columns.push_back({Cell::Field, "MarkNr", "Marknr.", 14});
     columns.push_back({Cell::Block, "Markblok", "Markbloknr. Feltnr.-Lbnr.", 18});
-    columns.push_back(edition.cropAndTime ? Column{Cell::Area, "Areal", "Areal i ha (2 deci-maler)", 15}
+    columns.push_back(edition.cropAndTime ? Column{Cell::Area, "Areal", "Areal i ha (2 deci\u00ADmaler)", 15}
                                           : Column{Cell::Area, "Areal",
                                                    "Markstørrelse (angives i hektar med 2 decimaler)", 30});
     if (edition.cropAndTime) {

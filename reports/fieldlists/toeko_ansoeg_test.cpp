@@ -170,7 +170,8 @@ TEST(SubsidyListTest, OrganicColumnsAreNumberedOneToNineUnderTheirHeads) {
     EXPECT_EQ(Printed(run.trace, "lblKolTidspunkt"), "Tidspunkt for [bold]");
     EXPECT_EQ(Printed(run.trace, "lblNrKryds1"), "[7]");
     EXPECT_EQ(Printed(run.trace, "lblNrKryds3"), "[9]");
-    EXPECT_EQ(Printed(run.trace, "lblKolKryds1"), "Omlæg-nings- [bold]");
+    // The head breaks at its soft hyphen, the one before it not shown.
+    EXPECT_EQ(Printed(run.trace, "lblKolKryds1"), "Omlægnings- [bold]");
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of

@@ -33,17 +33,18 @@ void TSkemaA005::CreateForm() {
     };
     // The 6.5 pt heads keep two of their blanks from the head before them.
     constexpr double HeadInset = 1.3;
-    // Nine narrow columns: the heads break where the form hyphenates them.
+    // Nine narrow columns: the heads break where the form hyphenates them (soft hyphens, shown
+    // only where a line breaks).
     // Each holds its most negative figure three blanks clear of the one before: the quota in all
     // eight digits, the catch-crop area five, the sum of the corrections four; the crop and
     // previous-crop columns give way to them (a longer name is cut a blank short of the next
     // column).
-    const Column columns[] = {{"numArealEfterAfgr", 97, 14.3, "Efter- afgr. efter- året 2005, ha"},
+    const Column columns[] = {{"numArealEfterAfgr", 97, 14.3, "Efter\u00ADafgr. efter\u00ADåret 2005, ha"},
                               {"numMaxN", 111.3, 8.5, "Grund norm"},
-                              {"numForfrugt", 119.8, 8.1, "For- frugts værdi"},
-                              {"numForhUdb", 127.9, 8.1, "For- højet ud- bytte"},
+                              {"numForfrugt", 119.8, 8.1, "For\u00ADfrugts værdi"},
+                              {"numForhUdb", 127.9, 8.1, "For\u00ADhøjet ud\u00ADbytte"},
                               {"numAftaltKorr", 136, 10.5, "Aftalt korr."},
-                              {"numIAlt", 146.5, 10.5, "N- kvote, kg N/ha"},
+                              {"numIAlt", 146.5, 10.5, "N-kvote, kg N/ha"},
                               {"numP", 157, 8.2, "kg P/ha"},
                               {"numK", 165.2, 8.2, "kg K/ha"},
                               {"numMaxNIAlt", 173.4, 16.6, "Kg N i alt"}};
