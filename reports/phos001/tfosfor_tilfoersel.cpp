@@ -241,10 +241,14 @@ void TFosforTilfoersel::CreateForm() {
     foot.beforePrint = [this, sums, &three1, &three2](ReportBand&, bool&) {
         for (int c = 0; c < 4; ++c)
             sums[c]->caption = FmtReal0(columns_[c].kgP);
-        const std::string first = FmtReal0(AddM(AddM(columns_[0].kgP, columns_[1].kgP), columns_[2].kgP));
-        const std::string last = FmtReal0(AddM(AddM(columns_[1].kgP, columns_[2].kgP), columns_[3].kgP));
-        three1.caption = firstThreeUnavailable_ ? "(" + first + ")" : first;
-        three2.caption = lastThreeUnavailable_ ? "(" + last + ")" : last;
+        // A sum of years one is not available for stands in brackets; a missing sum prints none.
+        const auto sum = [](double kgP, bool unavailable) {
+            return unavailable && !IsMissingReal(kgP) ? "(" + FmtReal0(kgP) + ")" : FmtReal0(kgP);
+        };
+        three1.caption =
+            sum(AddM(AddM(columns_[0].kgP, columns_[1].kgP), columns_[2].kgP), firstThreeUnavailable_);
+        three2.caption =
+            sum(AddM(AddM(columns_[1].kgP, columns_[2].kgP), columns_[3].kgP), lastThreeUnavailable_);
     };
 }
 

@@ -41,6 +41,17 @@ TEST_P(PhosphorusStretchedTest, PrintsWithoutTextOverText) {
 }
 KV_INSTANTIATE_STRETCHED(PhosphorusStretchedTest);
 
+// A sum in brackets (a year not available) whose years give no figure prints no empty brackets.
+TEST_F(PhosphorusTest, AMissingSumPrintsNoBrackets) {
+    host_.StretchToTheLongest(kv::reports::testing::StretchedFixtureNamed("EmptyOptional"));
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    for (const std::string& sum : AllPrinted(run.trace, "lblSum1"))
+        EXPECT_THAT(sum, Not(HasSubstr("( )")));
+    for (const std::string& sum : AllPrinted(run.trace, "lblSum2"))
+        EXPECT_THAT(sum, Not(HasSubstr("( )")));
+}
+
 // Each year's group stands apart from the next: its last figure or head keeps a gutter from the
 // next year's type, as the heads "Type" and "ikke tilrådig" show.
 TEST_F(PhosphorusTest, TheYearsStandApart) {
