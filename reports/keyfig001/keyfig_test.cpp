@@ -286,13 +286,19 @@ TEST_F(KeyfigTest, TheTwoPeriodsOperationTypesStandApart) {
     EXPECT_GE(pairs, 3); // the lines of the two periods side by side
 }
 
-// A missing set-aside minimum prints "-" in its place, as every missing figure of the overview.
-TEST_F(KeyfigTest, AMissingMinimumPrintsADash) {
+// A missing set-aside minimum or share prints "-" in its place, as every missing figure of the
+// overview, without its unit.
+TEST_F(KeyfigTest, AMissingMinimumOrShareOfEvergreenFieldsPrintsADash) {
     testing::ReportHost host(KVHOST, KV_KEYFIG005, TestData / "base");
     host.SetField("HektarStotte", 1, "UdtagetMin", "");
     const testing::HostRun run = host.Run("print", host.Folder() / "k.pdf");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.trace, HasSubstr(": Min. - ha\n"));
+    // A missing share of evergreen fields prints "-", without its "%".
+    host.SetField("Plantedaekke", 1, "PlantedaekkePct", "");
+    const testing::HostRun share = host.Run("print", host.Folder() / "k.pdf");
+    ASSERT_EQ(share.exitCode, 0) << share.out;
+    EXPECT_THAT(share.trace, Not(HasSubstr("-%")));
 }
 
 TEST_F(KeyfigTest, APreviewBeforeThePrintLaysOutTheSamePages) {

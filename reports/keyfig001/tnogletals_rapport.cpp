@@ -237,7 +237,10 @@ void TNogletalsRapport::AddCatchCrops() {
                         {},
                         {}});
         rows.push_back({Fixed("Vintergrønne marker"),
-                        [rec](int p) { return FmtFixed1(rec(p).PlantedaekkePct) + "%"; },
+                        [rec](int p) {
+                            const double pct = rec(p).PlantedaekkePct;
+                            return WithUnit(pct, FmtFixed1(pct), "%");
+                        },
                         {},
                         {}});
         rows.push_back({Fixed("Reduktion i efterafgrødekrav pga. vintergrønne marker"),
