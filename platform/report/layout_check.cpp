@@ -28,7 +28,7 @@ struct TextBox {
     const PreparedItem* item;
     const PreparedBand* band;
     QRectF box;
-    bool wrapped; // one of the lines of a control that printed several in its band
+    bool wrapped; // one of the lines a text wrapped into
 };
 
 bool IsBlank(const std::string& text) {
@@ -201,14 +201,8 @@ std::vector<LayoutFinding> CheckLayout(const PreparedReport& report) {
         std::vector<TextBox> texts;
         for (const PreparedBand& band : page.bands)
             for (const PreparedItem& item : band.items)
-                if ((item.kind == ItemKind::Text || item.kind == ItemKind::RichText) && !IsBlank(item.text)) {
-                    const bool wrapped =
-                        item.kind == ItemKind::Text &&
-                        std::count_if(band.items.begin(), band.items.end(), [&](const PreparedItem& other) {
-                            return other.kind == ItemKind::Text && other.control == item.control;
-                        }) > 1;
-                    texts.push_back({&item, &band, InkBox(item), wrapped});
-                }
+                if ((item.kind == ItemKind::Text || item.kind == ItemKind::RichText) && !IsBlank(item.text))
+                    texts.push_back({&item, &band, InkBox(item), item.wrapped});
         const std::vector<LineBox> lines = FramesAndLines(page);
         for (size_t i = 0; i < texts.size(); ++i) {
             const TextBox& text = texts[i];

@@ -123,6 +123,21 @@ TEST(LayoutCheckTest, TextsSideBySideThatDoNotStandFarEnoughApartAreFound) {
     }
 }
 
+// A memo's lines are a column of rows, not a text wrapped in its box: a figure of it keeps a
+// blank from the unit beside it, as a single line does.
+TEST(LayoutCheckTest, AMemosLinesBesideTheirUnitsStandABlankApart) {
+    BandReport report;
+    ReportBand& band = report.AddBand(BandType::Detail, "bndForbrug", 12);
+    Memo& figures = band.Add<Memo>("memForbrug", 0, 0, 15, 8);
+    figures.font = ReportFont("Arial", 8);
+    figures.alignment = TextAlign::Right;
+    figures.lines = {"1.000", "100"};
+    Memo& units = band.Add<Memo>("memEnhed", 15 + TextWidthMm(figures.font, " "), 0, 7, 8);
+    units.font = figures.font;
+    units.lines = {"kWh", "l"};
+    EXPECT_THAT(Findings(report), IsEmpty());
+}
+
 // Lines of two texts one above the other: a heading under an address keeps a line's gap from it;
 // texts in one type may stand as a paragraph's lines do, but not over each other. The lines of
 // one paragraph and texts side by side do not count; a row of a list counts against the row

@@ -531,12 +531,17 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
     style.color = control.color;
     style.fill = control.background;
     style.alignment = control.alignment;
+    // More lines than the text's own line breaks give: the text wrapped in its box (a memo's
+    // lines, one a row, did not).
+    const bool wrappedLines =
+        wraps && static_cast<qsizetype>(lines.size()) > qtext.count(QLatin1Char('\n')) + 1;
     for (size_t i = 0; i < lines.size(); ++i) {
         PreparedItem& item = laid.items.emplace_back(style);
         item.rect =
             QRectF(control.left, control.top + static_cast<double>(i) * lineHeight, width, lineHeight);
         item.text = lines[i].toStdString();
         item.wordBroken = i < broken.size() && broken[i];
+        item.wrapped = wrappedLines;
     }
     const double textHeight = static_cast<double>(lines.size()) * lineHeight;
     if (grows)
