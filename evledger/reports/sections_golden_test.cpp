@@ -14,6 +14,7 @@
 #include "evledger/reports/sections_fixture_test_support.h"
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/gui_test_application.h"
+#include "platform/report/layout_check.h"
 #include "platform/report/report_output.h"
 
 namespace kv {
@@ -137,6 +138,7 @@ TEST_F(SectionsGoldenTest, EachSectionsPdfPagesReadAsTheirStoredText) {
         env().Job.TotalPages = int(section->Run().pages.size());
         const PreparedReport pages = section->Run();
         section->AfterOutput();
+        EXPECT_EQ(report::LayoutFindingsText(report::CheckLayout(pages)), "") << name;
         const fs::path pdf = render / (name + ".pdf");
         WritePdf(pages, pdf, 1, name);
         for (std::size_t p = 0; p < pages.pages.size(); ++p) {

@@ -575,8 +575,8 @@ namespace kv::report {
 namespace {
 
 // Rows of a band whose captions wrap: with growthMovesBelow each row stands below the lines the
-// row above took, the figures beside a caption stay on its first line, and the band grows by as
-// much as its rows moved.
+// row above took, as far below its last line as the design put it below the first, the figures
+// beside a caption stay on its first line, and the band grows by the lines the caption added.
 TEST(BandReportTest, WrappedCaptionsPushTheRowsBelowThemDown) {
     for (const bool moves : {false, true}) {
         BandReport report;
@@ -600,11 +600,12 @@ TEST(BandReportTest, WrappedCaptionsPushTheRowsBelowThemDown) {
         };
         const double lines = static_cast<double>(TextsOf(prepared, "lblTekst1").size());
         ASSERT_GE(lines, 3);
-        const double extra = lines * LineHeightMm(first.font) - 4;
+        const double extra = (lines - 1) * LineHeightMm(first.font);
         EXPECT_DOUBLE_EQ(top("lblTal1"), 0) << moves;
         EXPECT_NEAR(top("lblTekst2"), moves ? 6 + extra : 6, 1e-9) << moves;
         EXPECT_NEAR(top("shpLinje"), moves ? 12.5 + extra : 12.5, 1e-9) << moves;
-        EXPECT_NEAR(laid->height, moves ? 14 + extra : 14, 1e-9) << moves;
+        // Moved or not, the rows keep the room the design left under them.
+        EXPECT_NEAR(laid->height, 14 + extra, 1e-9) << moves;
     }
 }
 

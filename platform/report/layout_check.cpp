@@ -2,7 +2,7 @@
 
 #include "platform/report/text_measure.h"
 
-#include <QFontMetricsF>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -13,13 +13,22 @@ namespace {
 // Glyphs that touch by less than this are legible; a band's text may reach this far past it.
 constexpr double OverlapTolerance = 0.3; // mm
 constexpr double EdgeTolerance = 0.3;    // mm
-// Texts side by side closer than this read as one word (a blank at 7 pt is 0.7 mm).
-constexpr double SeparatingGap = 0.5; // mm
+// Texts side by side keep a blank of their font between them, or they run into one phrase; a
+// column of wrapped lines keeps two from the text beside it, or the two read as one block; two
+// figures keep three, or adjoining figure columns read as one number with a thousands gap.
+constexpr double WrappedGapInBlanks = 2;
+constexpr double GapTolerance = 0.05; // mm: a text set a blank after another stands clear of it
+constexpr double FigureGapInBlanks = 3;
+// Lines of two texts in different type, one above the other, closer than this read as one block:
+// a heading under an address, a rule under column heads. Texts in one type may stand as the lines
+// of a paragraph do (an address, a date over a date), but not over each other.
+constexpr double LineGap = 0.2; // mm
 
 struct TextBox {
     const PreparedItem* item;
     const PreparedBand* band;
     QRectF box;
+    bool wrapped; // one of the lines a text wrapped into
 };
 
 bool IsBlank(const std::string& text) {
@@ -35,8 +44,7 @@ QRectF InkBox(const PreparedItem& item) {
     const QString ink = text.trimmed();
     const double inkWidth = TextWidthMm(item.font, ink);
     const double leading = ink.isEmpty() ? 0 : TextWidthMm(item.font, text.left(text.indexOf(ink.front())));
-    const QFontMetricsF metrics(item.font, ReferenceDevice());
-    const double height = PixelsToMm(metrics.ascent() + metrics.descent(), ReferenceDpi);
+    const double height = GlyphHeightMm(item.font);
     double left = item.rect.left();
     if (item.alignment == TextAlign::Right)
         left = item.rect.right() - width;
@@ -51,11 +59,40 @@ bool Overlaps(const QRectF& a, const QRectF& b) {
     return dx > OverlapTolerance && dy > OverlapTolerance;
 }
 
-// Two texts on one line that neither overlap nor stand a blank apart.
-bool Touching(const QRectF& a, const QRectF& b) {
-    const double gap = std::max(a.left(), b.left()) - std::min(a.right(), b.right());
-    const double dy = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
-    return dy > OverlapTolerance && gap >= -OverlapTolerance && gap < SeparatingGap;
+// A figure as the forms print one: digits with a sign and separators, nothing else.
+bool IsFigure(const std::string& text) {
+    const QString trimmed = QString::fromStdString(text).trimmed();
+    static const QRegularExpression figure(QStringLiteral("^[-+]?[0-9][0-9.,]*$"));
+    return figure.match(trimmed).hasMatch();
+}
+
+// The gap two texts on one line keep, in blanks of the larger font.
+double SeparatingGap(const TextBox& a, const TextBox& b) {
+    const double blank = std::max(TextWidthMm(a.item->font, QStringLiteral(" ")),
+                                  TextWidthMm(b.item->font, QStringLiteral(" ")));
+    if (IsFigure(a.item->text) && IsFigure(b.item->text))
+        return FigureGapInBlanks * blank;
+    return a.wrapped || b.wrapped ? WrappedGapInBlanks * blank : blank;
+}
+
+// Two texts on one line that neither overlap nor stand far enough apart.
+bool Touching(const TextBox& a, const TextBox& b) {
+    const double gap = std::max(a.box.left(), b.box.left()) - std::min(a.box.right(), b.box.right());
+    const double dy = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top());
+    return dy > OverlapTolerance && gap >= -OverlapTolerance && gap < SeparatingGap(a, b) - GapTolerance;
+}
+
+// Two texts one above the other, other than two lines of one control's paragraph, closer than
+// their type allows.
+bool LinesTouching(const TextBox& a, const TextBox& b) {
+    if (a.item->control == b.item->control && a.band == b.band)
+        return false;
+    const double dx = std::min(a.box.right(), b.box.right()) - std::max(a.box.left(), b.box.left());
+    const double gap = std::max(a.box.top(), b.box.top()) - std::min(a.box.bottom(), b.box.bottom());
+    const QFont& x = a.item->font;
+    const QFont& y = b.item->font;
+    const bool oneType = x.pointSizeF() == y.pointSizeF() && x.bold() == y.bold() && x.italic() == y.italic();
+    return dx > OverlapTolerance && gap < (oneType ? 0 : LineGap);
 }
 
 bool Inside(const QRectF& box, double left, double top, double right, double bottom) {
@@ -63,14 +100,15 @@ bool Inside(const QRectF& box, double left, double top, double right, double bot
            box.top() >= top - EdgeTolerance && box.bottom() <= bottom + EdgeTolerance;
 }
 
-// A frame's or a vertical line's box as drawn: its rectangle with half its pen on each side.
+// A frame's or a line's box as drawn: its rectangle with half its pen on each side.
+enum class LineKind { Frame, Vertical, Horizontal };
 struct LineBox {
     const PreparedItem* item;
     QRectF box;
-    bool frame;
+    LineKind kind;
 };
 
-std::vector<LineBox> FramesAndVerticalLines(const PreparedPage& page) {
+std::vector<LineBox> FramesAndLines(const PreparedPage& page) {
     std::vector<LineBox> lines;
     for (const PreparedBand& band : page.bands)
         for (const PreparedItem& item : band.items) {
@@ -78,22 +116,28 @@ std::vector<LineBox> FramesAndVerticalLines(const PreparedPage& page) {
                 continue;
             const double half = item.penWidth / 2;
             if (item.kind == ItemKind::Rectangle)
-                lines.push_back({&item, item.rect, true});
+                lines.push_back({&item, item.rect, LineKind::Frame});
             else if (item.kind == ItemKind::Line && item.rect.width() < item.penWidth)
-                lines.push_back({&item, item.rect.adjusted(-half, 0, half, 0), false});
+                lines.push_back({&item, item.rect.adjusted(-half, 0, half, 0), LineKind::Vertical});
+            else if (item.kind == ItemKind::Line)
+                lines.push_back({&item, item.rect.adjusted(0, -half, 0, half), LineKind::Horizontal});
         }
     return lines;
 }
 
-// Whether the text runs into the frame's line (it lies partly inside the frame) or a vertical
-// line runs through it.
+// Whether the text runs into the frame's line (it lies partly inside the frame), a vertical
+// line runs through it, or a horizontal line runs through it or closer to it than a line's gap
+// (a rule under column heads that their last line sits on).
 bool Crosses(const QRectF& text, const LineBox& line) {
     const QRectF& r = line.box;
     const double dx = std::min(text.right(), r.right()) - std::max(text.left(), r.left());
     const double dy = std::min(text.bottom(), r.bottom()) - std::max(text.top(), r.top());
-    if (!line.frame)
+    if (line.kind == LineKind::Vertical)
         return dy > OverlapTolerance && r.center().x() > text.left() + OverlapTolerance &&
                r.center().x() < text.right() - OverlapTolerance;
+    if (line.kind == LineKind::Horizontal)
+        return dx > OverlapTolerance && r.bottom() > text.top() - LineGap &&
+               r.top() < text.bottom() + LineGap;
     if (dx <= OverlapTolerance || dy <= OverlapTolerance)
         return false;
     const double half = line.item->penWidth / 2;
@@ -132,13 +176,16 @@ const char* LayoutFaultName(LayoutFault fault) {
         return "crosses-frame";
     case LayoutFault::Touching:
         return "touching";
+    case LayoutFault::LinesTouching:
+        return "lines-touching";
     }
     return "";
 }
 
 std::string LayoutFinding::Describe() const {
     std::string line = "page " + std::to_string(page) + " " + LayoutFaultName(fault) + " " + control;
-    if (fault == LayoutFault::Overlap || fault == LayoutFault::Touching)
+    if (fault == LayoutFault::Overlap || fault == LayoutFault::Touching ||
+        fault == LayoutFault::LinesTouching)
         return line + " " + otherControl + ": \"" + text + "\" / \"" + otherText + "\"";
     if (fault == LayoutFault::CrossesFrame)
         line += " " + otherControl;
@@ -155,8 +202,8 @@ std::vector<LayoutFinding> CheckLayout(const PreparedReport& report) {
         for (const PreparedBand& band : page.bands)
             for (const PreparedItem& item : band.items)
                 if ((item.kind == ItemKind::Text || item.kind == ItemKind::RichText) && !IsBlank(item.text))
-                    texts.push_back({&item, &band, InkBox(item)});
-        const std::vector<LineBox> lines = FramesAndVerticalLines(page);
+                    texts.push_back({&item, &band, InkBox(item), item.wrapped});
+        const std::vector<LineBox> lines = FramesAndLines(page);
         for (size_t i = 0; i < texts.size(); ++i) {
             const TextBox& text = texts[i];
             for (const LineBox& line : lines)
@@ -173,11 +220,16 @@ std::vector<LayoutFinding> CheckLayout(const PreparedReport& report) {
             if (text.item->wordBroken)
                 findings.push_back(Finding(LayoutFault::BrokenWord, page.number, text));
             for (size_t j = i + 1; j < texts.size(); ++j) {
-                const bool overlap = Overlaps(text.box, texts[j].box);
-                if (!overlap && !Touching(text.box, texts[j].box))
+                LayoutFault fault;
+                if (Overlaps(text.box, texts[j].box))
+                    fault = LayoutFault::Overlap;
+                else if (Touching(text, texts[j]))
+                    fault = LayoutFault::Touching;
+                else if (LinesTouching(text, texts[j]))
+                    fault = LayoutFault::LinesTouching;
+                else
                     continue;
-                LayoutFinding finding =
-                    Finding(overlap ? LayoutFault::Overlap : LayoutFault::Touching, page.number, text);
+                LayoutFinding finding = Finding(fault, page.number, text);
                 finding.otherControl = texts[j].item->control;
                 finding.otherText = texts[j].item->text;
                 findings.push_back(std::move(finding));

@@ -9,7 +9,15 @@
 
 namespace kv::report {
 
-enum class LayoutFault { Overlap, OutsidePage, OutsideBand, BrokenWord, CrossesFrame, Touching };
+enum class LayoutFault {
+    Overlap,
+    OutsidePage,
+    OutsideBand,
+    BrokenWord,
+    CrossesFrame,
+    Touching,
+    LinesTouching
+};
 
 struct LayoutFinding {
     LayoutFault fault = LayoutFault::Overlap;

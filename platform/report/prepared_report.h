@@ -40,6 +40,7 @@ struct PreparedItem {
     std::shared_ptr<QTextDocument> document; // laid out at the reference resolution
     double documentTop = 0;                  // mm of the document above this item's rectangle
     bool wordBroken = false;                 // the line ends inside a word too wide for its box
+    bool wrapped = false;                    // one of the lines a text wrapped into in its box
 };
 
 struct PreparedBand {

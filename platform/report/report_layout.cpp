@@ -376,8 +376,16 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
         double extra;
     };
     std::vector<Growth> growths;
-    for (const auto& owned : band.Controls()) {
-        ReportControl& control = *owned;
+    // A band whose texts push the rows below them down lays them out from the top, whatever the
+    // order they were added in.
+    std::vector<ReportControl*> controls;
+    for (const auto& owned : band.Controls())
+        controls.push_back(owned.get());
+    if (band.growthMovesBelow)
+        std::stable_sort(controls.begin(), controls.end(),
+                         [](const ReportControl* a, const ReportControl* b) { return a->top < b->top; });
+    for (ReportControl* next : controls) {
+        ReportControl& control = *next;
         if (!control.visible)
             continue;
         const QRectF rect(control.left, control.top, control.width, control.height);
@@ -462,18 +470,21 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
                 laid.items[i].rect.translate(0, shift);
             for (size_t i = firstItem; i < laid.items.size(); ++i)
                 bottom = std::max(bottom, laid.items[i].rect.bottom());
-            if (grown > Epsilon)
-                growths.push_back(
-                    {control.top +
-                         std::max(control.height, LineHeightMm(static_cast<TextControl&>(control).font)),
-                     grown});
         }
+        // Where nothing moves, a memo's lines fill the band down as far as they reach; a wrapped
+        // label's box is its first line, and the lines it added keep the room the design left
+        // below it: a row whose name takes three lines keeps the gap to the next row that a row
+        // of one line has.
+        if (grown > Epsilon && (band.growthMovesBelow || control.Kind() != ControlKind::Memo))
+            growths.push_back({control.top + std::max(control.height,
+                                                      LineHeightMm(static_cast<TextControl&>(control).font)),
+                               grown});
     }
     // The room the design left below its last row stays below the rows that moved down.
     double moved = 0;
     for (const Growth& growth : growths)
         if (growth.designBottom <= band.height + Epsilon)
-            moved += growth.extra;
+            moved = band.growthMovesBelow ? moved + growth.extra : std::max(moved, growth.extra);
     bottom = std::max(bottom, band.height + moved);
     laid.height = bottom;
 }
@@ -483,7 +494,9 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
     std::string text = value;
     if (control.onPrint)
         control.onPrint(control, text);
-    const QString qtext = Q(text);
+    // The soft hyphens of a fixed text are break points for wrapping only.
+    const QString marked = Q(text);
+    const QString qtext = WithoutSoftHyphens(marked);
     const double lineHeight = LineHeightMm(control.font);
     double width = control.width;
     if (control.autoSize && !control.wordWrap && control.alignment == TextAlign::Left)
@@ -501,16 +514,14 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
     const bool wraps = control.wordWrap && (qtext.contains(QLatin1Char('\n')) ||
                                             TextWidthMm(control.font, qtext) > width + Epsilon);
     std::vector<QString> lines =
-        wraps ? WrapText(control.font, qtext, width, &broken)
-                         : std::vector<QString>{QString(shortened).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+        wraps ? WrapText(control.font, marked, width, &broken)
+              : std::vector<QString>{QString(shortened).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     const bool grows =
         control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;
-    if (!grows) {
-        // A fixed-size control shows the lines that fit (at least the first).
-        const auto fit = std::max<size_t>(1, static_cast<size_t>((control.height + Epsilon) / lineHeight));
-        if (lines.size() > fit)
-            lines.resize(fit);
-    }
+    // The lines the control's box holds (at least the first).
+    const auto fit = std::max<size_t>(1, static_cast<size_t>((control.height + Epsilon) / lineHeight));
+    if (!grows && lines.size() > fit)
+        lines.resize(fit); // a fixed-size control shows the lines that fit
     // Each line copies one item of the control's style: a default-made item's font asks the
     // application for its font under a lock, once per line of a memo of thousands.
     PreparedItem style;
@@ -520,17 +531,24 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
     style.color = control.color;
     style.fill = control.background;
     style.alignment = control.alignment;
+    // More lines than the text's own line breaks give: the text wrapped in its box (a memo's
+    // lines, one a row, did not).
+    const bool wrappedLines =
+        wraps && static_cast<qsizetype>(lines.size()) > qtext.count(QLatin1Char('\n')) + 1;
     for (size_t i = 0; i < lines.size(); ++i) {
         PreparedItem& item = laid.items.emplace_back(style);
         item.rect =
             QRectF(control.left, control.top + static_cast<double>(i) * lineHeight, width, lineHeight);
         item.text = lines[i].toStdString();
         item.wordBroken = i < broken.size() && broken[i];
+        item.wrapped = wrappedLines;
     }
     const double textHeight = static_cast<double>(lines.size()) * lineHeight;
     if (grows)
         bottom = std::max(bottom, control.top + textHeight);
-    return grows && lines.size() > 1 ? std::max(0.0, textHeight - std::max(control.height, lineHeight)) : 0;
+    // The lines the box does not hold push what stands below down by as much, so the gap the
+    // design left under the text stays under its last line.
+    return grows && lines.size() > fit ? static_cast<double>(lines.size() - fit) * lineHeight : 0;
 }
 
 void ReportLayout::Place(PreparedBand laid) {

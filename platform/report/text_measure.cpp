@@ -109,11 +109,20 @@ double LineHeightMm(const QFont& font) {
     return height;
 }
 
+double GlyphHeightMm(const QFont& font) {
+    const QFontMetricsF metrics(font, ReferenceDevice());
+    return PixelsToMm(metrics.ascent() + metrics.descent(), ReferenceDpi);
+}
+
 double TextWidthMm(const QFont& font, const QString& text) {
     thread_local MeasureMemo<double> widths;
     return widths.Get(font, text, 0, [&] {
         return PixelsToMm(QFontMetricsF(font, PrintDevice()).horizontalAdvance(text), PdfDpi);
     });
+}
+
+QString WithoutSoftHyphens(QString text) {
+    return text.remove(SoftHyphen);
 }
 
 std::vector<QString> WrapText(const QFont& font, const QString& text, double widthMm,
@@ -140,7 +149,8 @@ std::vector<QString> WrapTextNow(const QFont& font, const QString& text, double 
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         QString line;
         auto flushWord = [&](QString word) {
-            const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            const QString joined = line.isEmpty() ? WithoutSoftHyphens(word)
+                                                  : line + QLatin1Char(' ') + WithoutSoftHyphens(word);
             if (metrics.horizontalAdvance(joined) <= limit) {
                 line = joined;
                 return;
@@ -148,18 +158,21 @@ std::vector<QString> WrapTextNow(const QFont& font, const QString& text, double 
             if (!line.isEmpty())
                 lines.push_back(line);
             line.clear();
-            // A word wider than the line breaks after its hyphens ("Omlæg-nings-tilskud")...
-            while (metrics.horizontalAdvance(word) > limit) {
+            // A word wider than the line breaks after its hyphens ("Omlæg-nings-tilskud") and at
+            // its soft hyphens, which show as a hyphen there and nowhere else...
+            while (metrics.horizontalAdvance(WithoutSoftHyphens(word)) > limit) {
                 qsizetype hyphen = -1;
-                for (qsizetype at = word.indexOf(QLatin1Char('-')); at >= 0 && at + 1 < word.size();
-                     at = word.indexOf(QLatin1Char('-'), at + 1))
-                    if (metrics.horizontalAdvance(word.left(at + 1)) <= limit)
+                for (qsizetype at = 0; at + 1 < word.size(); ++at)
+                    if ((word[at] == QLatin1Char('-') || word[at] == SoftHyphen) &&
+                        metrics.horizontalAdvance(WithoutSoftHyphens(word.left(at)) + QLatin1Char('-')) <=
+                            limit)
                         hyphen = at;
                 if (hyphen < 0)
                     break;
-                lines.push_back(word.left(hyphen + 1));
+                lines.push_back(WithoutSoftHyphens(word.left(hyphen)) + QLatin1Char('-'));
                 word = word.mid(hyphen + 1);
             }
+            word = WithoutSoftHyphens(word);
             // ... and otherwise between characters, the break marked with a hyphen as a word
             // divided at a line's end is; a box too narrow for a letter and the hyphen breaks
             // unmarked.

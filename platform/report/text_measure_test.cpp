@@ -85,5 +85,25 @@ TEST(TextMeasureTest, AWordWiderThanItsBoxIsDividedWithAHyphen) {
     EXPECT_TRUE(broken.front());
 }
 
+// A fixed text's soft hyphens mark where its words may break: a line that breaks there ends in a
+// hyphen, and a line wide enough for the word shows it whole, without them.
+TEST(TextMeasureTest, ASoftHyphenShowsOnlyWhereTheLineBreaks) {
+    QFont font("Arial");
+    font.setPointSizeF(6);
+    const QString text = QStringLiteral("Omlæg\u00ADnings\u00ADtilskud søges");
+    const auto width = [&](const char* line) { return TextWidthMm(font, QString::fromUtf8(line)) + 0.05; };
+    const struct {
+        double width;
+        std::vector<QString> lines;
+    } cases[] = {
+        {width("Omlægningstilskud søges"), {"Omlægningstilskud søges"}},
+        {width("Omlægningstilskud"), {"Omlægningstilskud", "søges"}},
+        {width("Omlægnings-"), {"Omlægnings-", "tilskud søges"}},
+        {width("Omlæg-"), {"Omlæg-", "nings-", "tilskud", "søges"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WrapText(font, text, c.width), c.lines) << c.width;
+}
+
 } // namespace
 } // namespace kv::report

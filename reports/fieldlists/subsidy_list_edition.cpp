@@ -2,26 +2,30 @@
 
 namespace kv::reports {
 
+// The heads' soft hyphens (\u00AD) are where the form breaks their words in its narrow columns,
+// shown only where a line breaks there; "(sæt X)" holds together by a no-break space.
+
 const SubsidyListEdition& Organic2002() {
-    static const SubsidyListEdition edition{
-        10000,
-        "Økologi tilsagnsansøgning",
-        EncodeDate(2002, 8, 1),
-        EncodeDate(2003, 7, 31),
-        false,
-        1,
-        true,
-        false,
-        true,
-        false,
-        true,
-        ListFooter::Signature,
-        "Økologi tilsagnsansøgning (5-årigt)",
-        {"Skema 2", "Markplan"},
-        "År",
-        {"Grund-tilskud søges                   (sæt X)", "Omlæg-nings-tilskud søges        (sæt X)",
-         "Suppl. omlæg-nings-tilskud søges (sæt X)", "SFL-tillæg søges                    (sæt X)",
-         "Tilskud til ved-varende græs søges (sæt X)"}};
+    static const SubsidyListEdition edition{10000,
+                                            "Økologi tilsagnsansøgning",
+                                            EncodeDate(2002, 8, 1),
+                                            EncodeDate(2003, 7, 31),
+                                            false,
+                                            1,
+                                            true,
+                                            false,
+                                            true,
+                                            false,
+                                            true,
+                                            ListFooter::Signature,
+                                            "Økologi tilsagnsansøgning (5-årigt)",
+                                            {"Skema 2", "Markplan"},
+                                            "År",
+                                            {"Grund\u00ADtilskud søges                   (sæt\u00A0X)",
+                                             "Omlæg\u00ADnings\u00ADtilskud søges        (sæt\u00A0X)",
+                                             "Suppl. omlæg\u00ADnings\u00ADtilskud søges (sæt\u00A0X)",
+                                             "SFL-tillæg søges                    (sæt\u00A0X)",
+                                             "Tilskud til ved\u00ADvarende græs søges (sæt\u00A0X)"}};
     return edition;
 }
 
@@ -42,8 +46,10 @@ const SubsidyListEdition& Organic2003() {
         "D. Omlægningstilskud og miljøbetinget tilskud til autoriserede økologer",
         {"Marker, hvortil der søges tilskud", "Tilsagnsperioden begynder den 1. januar 2004"},
         "  År",
-        {"Omlæg-nings-tilskud søges (hvis ja, sæt x)", "Miljøbe-tinget tilskud søges (hvis ja, sæt x)",
-         "Er der pålagt en anden for-pligtelse lig økologifor-pligtelsen på arealet? (hvis ja, sæt x)"}};
+        {"Omlæg\u00ADnings\u00ADtilskud søges (hvis ja, sæt\u00A0x)",
+         "Miljøbe\u00ADtinget tilskud søges (hvis ja, sæt\u00A0x)",
+         "Er der pålagt en anden for\u00ADpligtelse lig økologifor\u00ADpligtelsen på arealet? (hvis ja, "
+         "sæt\u00A0x)"}};
     return edition;
 }
 

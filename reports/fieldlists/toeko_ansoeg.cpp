@@ -3,6 +3,8 @@
 #include "reports/framework/sort_comparers.h"
 #include "reports/framework/value_helpers.h"
 
+#include <algorithm>
+
 namespace kv::reports {
 
 using namespace kv::report;
@@ -45,7 +47,7 @@ std::vector<Column> ColumnsOf(const SubsidyListEdition& edition, const std::stri
         columns.push_back({Cell::Property, "Ejendom", "Ejendom som marken hører under (fx. C.1)", 18});
     columns.push_back({Cell::Field, "MarkNr", "Marknr.", 14});
     columns.push_back({Cell::Block, "Markblok", "Markbloknr. Feltnr.-Lbnr.", 18});
-    columns.push_back(edition.cropAndTime ? Column{Cell::Area, "Areal", "Areal i ha (2 deci-maler)", 15}
+    columns.push_back(edition.cropAndTime ? Column{Cell::Area, "Areal", "Areal i ha (2 deci\u00ADmaler)", 15}
                                           : Column{Cell::Area, "Areal",
                                                    "Markstørrelse (angives i hektar med 2 decimaler)", 30});
     if (edition.cropAndTime) {
@@ -222,8 +224,13 @@ void TOekoAnsoeg::CreateForm() {
     ReportBand& footer = Rapport.AddSubDetailFooter(list, "Fotterband", 12);
     footer.beforePrint = [this](ReportBand&, bool&) { inList_ = false; };
     if (edition_.footer == ListFooter::TotalArea) {
-        Text(footer, "lblIAlt", 0, 2, 100, "I alt antal ha med ansøgt tilskud:", TextAlign::Left, true);
-        Label& total = Text(footer, "lblIAltAreal", 100, 2, 30, "", TextAlign::Right, true);
+        // The total stands under the area column it sums.
+        const auto area = std::find_if(columns.begin(), columns.end(),
+                                       [](const Column& c) { return c.cell == Cell::Area; });
+        Text(footer, "lblIAlt", 0, 2, area->left, "I alt antal ha med ansøgt tilskud:", TextAlign::Left,
+             true);
+        Label& total =
+            Text(footer, "lblIAltAreal", area->left + 1, 2, area->width - 2, "", TextAlign::Right, true);
         footer.beforePrint = [this, &total](ReportBand&, bool&) {
             inList_ = false;
             total.caption = FmtReal2(totalArea_);
@@ -260,9 +267,10 @@ void TOekoAnsoeg::ColumnHeads(ReportBand& band) {
             // Year and month are one column of the form, numbered once under one heading.
             Text(band, "lblNrTidspunkt", c.left + 1, 0.5, both - 2, "[" + std::to_string(++number) + "]",
                  TextAlign::Center, false, 6);
-            Text(band, "lblKolTidspunkt", c.left + 1, 4, both - 2, "Tidspunkt for omlægningens påbegyndelse",
-                 TextAlign::Center, true, 6)
-                .wordWrap = true;
+            Label& time = Text(band, "lblKolTidspunkt", c.left + 1, 4, both - 2,
+                               "Tidspunkt for omlægningens påbegyndelse", TextAlign::Center, true, 6);
+            time.wordWrap = true;
+            time.height = 13 - 1 - 4;
             Shape& rule = band.Add<Shape>("shpTidspunkt", c.left, 13, both, 0.2);
             rule.shape = ShapeType::HorizontalLine;
             headTop = 14;
@@ -273,6 +281,7 @@ void TOekoAnsoeg::ColumnHeads(ReportBand& band) {
         Label& head = Text(band, "lblKol" + c.name, c.left + 1, headTop, c.width - 2, c.head,
                            TextAlign::Center, true, 6);
         head.wordWrap = true;
+        head.height = frame.top + frame.height - 1 - headTop; // the lines its frame holds
         if (c.cell == Cell::Crop) {
             band.beforePrint = [this, &head](ReportBand&, bool&) {
                 head.caption = " Afgrøde i " + FmtFixed0(RecordAt<PeriodeRec>(*periode_, 0).TilAar);

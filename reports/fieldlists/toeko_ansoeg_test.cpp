@@ -90,6 +90,21 @@ TEST(SubsidyListTest, OrganicListLeavesOutMainFieldsAndTotalsTheRest) {
     EXPECT_EQ(Printed(run.trace, "lblOverskrift2"), "Tilsagnsperioden begynder den 1. januar 2004 [bold]");
 }
 
+// The area in all stands under the areas it sums, in column [4], not under a column further right.
+TEST(SubsidyListTestGolden, TheAreaInAllStandsUnderTheAreaColumn) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    ReportHost host(KVHOST, Library("Organic002"), KV_FIXTURES);
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host, host.Folder().parent_path() / "marker.pdf", 1);
+    const kv::report::PdfWord* area = kv::report::TopmostWord(words, "4,50");
+    const kv::report::PdfWord* total = kv::report::TopmostWord(words, "6,75");
+    const kv::report::PdfWord* next = kv::report::TopmostWord(words, "[5]");
+    ASSERT_TRUE(area && total && next);
+    EXPECT_NEAR(total->right, area->right, 1.5); // right-aligned with the areas, points
+    EXPECT_LT(total->right, next->left);
+}
+
 TEST(SubsidyListTest, EnvironmentListPrintsNumbersAndAreaOnlyWithHeadsOnEveryPage) {
     std::string fields;
     for (int i = 1; i <= 80; ++i)
@@ -155,7 +170,8 @@ TEST(SubsidyListTest, OrganicColumnsAreNumberedOneToNineUnderTheirHeads) {
     EXPECT_EQ(Printed(run.trace, "lblKolTidspunkt"), "Tidspunkt for [bold]");
     EXPECT_EQ(Printed(run.trace, "lblNrKryds1"), "[7]");
     EXPECT_EQ(Printed(run.trace, "lblNrKryds3"), "[9]");
-    EXPECT_EQ(Printed(run.trace, "lblKolKryds1"), "Omlæg-nings- [bold]");
+    // The head breaks at its soft hyphen, the one before it not shown.
+    EXPECT_EQ(Printed(run.trace, "lblKolKryds1"), "Omlægnings- [bold]");
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of

@@ -2,6 +2,7 @@
 
 #include "reports/framework/report_library.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kv::reports {
@@ -95,10 +96,11 @@ void TSkemaBForm::ShowPageHeader(int32_t firstYear) {
 void TSkemaBForm::AddAddressLabels(ReportBand& band, const std::string& idLabel,
                                    const std::string& idCaption) {
     Put(band, "lblBrugersNavn", 0, 0, 40, "Brugers navn:");
-    Put(band, "txtNavn", 40, 0, 80);
+    // The name and address lines are cut at their column, clear of the cessation box beside them.
+    Put(band, "txtNavn", 40, 0, 80).shortenToFit = true;
     Put(band, "lblBrugersAdresse", 0, 4.5, 40, "Brugers adresse:");
     for (int i = 1; i <= 4; ++i)
-        Put(band, "txtAdresse" + std::to_string(i), 40, 4.5 * i, 80);
+        Put(band, "txtAdresse" + std::to_string(i), 40, 4.5 * i, 80).shortenToFit = true;
     Put(band, "lblTlfNr", 0, 22.5, 40, "Tlf.nr:");
     Put(band, "txtTlfNr", 40, 22.5, 60);
     Put(band, "lbl" + idLabel, 0, 27, 40, idCaption);
@@ -146,8 +148,9 @@ double TSkemaBForm::ShowAccountsPage(const std::string& idLabel, const kv_list& 
 }
 
 void TSkemaBForm::AreaRubrics(const ArealsumRec& areal, const HarmoniRec& harmoni) {
-    Set("101", FmtReal1(AddM(areal.Areal1, areal.Areal2)) + " ha");
-    Set("106", FmtReal1(harmoni.Harmoniareal) + " ha");
+    const double area = AddM(areal.Areal1, areal.Areal2);
+    Set("101", WithUnit(area, FmtReal1(area), " ha"));
+    Set("106", WithUnit(harmoni.Harmoniareal, FmtReal1(harmoni.Harmoniareal), " ha"));
 }
 
 void TSkemaBForm::PlantCoverRubrics(const PlantedaekkeRec& pd) {
@@ -274,12 +277,16 @@ void TSkemaBForm::AddTypeColumnHeads(ReportBand& band, double top, const std::st
     const std::array<std::pair<std::string, double>, 4> columns = {
         {{firstHead, 0},
          {"Kg kvælstof i alt", 80},
-         {"Andel, der skal indgå i gødningsregnskabet", 110},
-         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
+         {"Andel, der skal indgå i gødningsregnskabet", 108},
+         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 141}}};
+    // The two wrapped heads stand 3 mm apart, so that they never read as one.
     for (size_t i = 0; i < columns.size(); ++i) {
         Label& head = Put(band, prefix + std::to_string(i), columns[i].second, top, 30, columns[i].first);
         head.font = ReportFont("Arial", 8, true);
         head.wordWrap = true;
+        // The heads' box holds the lines the band leaves below the heading: a head that wraps
+        // within it does not push the rows further down.
+        head.height = std::max(head.height, band.height - top);
     }
 }
 
@@ -318,7 +325,7 @@ void TSkemaBForm::ShowManureType(const OrgGdnTypeRec& rec, const std::string& ru
     Lbl("txtGdnType").caption = Text(rec.Navn);
     Lbl("numKgN1").caption = FmtReal0(rec.KgN1);
     Lbl("numAndelPct").caption = FmtReal0(rec.AndelPct);
-    Lbl("lblPct").caption = "%";
+    Lbl("lblPct").caption = WithUnit(rec.AndelPct, "", "%");
     Lbl("numKgN2").caption = FmtReal0(rec.KgN2);
     Lbl("rubGdnType").caption = rubric;
     manureTotal_ = AddM(manureTotal_, rec.KgN1);

@@ -92,20 +92,21 @@ void TBasisRapport::CreateForm() {
         label.font = small;
         return &label;
     };
-    // The host's names may be longer than the footer's boxes: they are shortened to them.
-    lblFagcenter = footerLabel("lblFagcenter", 0, 45, "");
+    // The host's names may be longer than the footer's boxes: they are shortened to them. The
+    // property's box holds its field's 30 digits whole: the number tells whose page it is.
+    lblFagcenter = footerLabel("lblFagcenter", 0, 40, "");
     lblFagcenter->shortenToFit = true;
-    lblbruger = footerLabel("lblbruger", 46, 20, "");
+    lblbruger = footerLabel("lblbruger", 41, 20, "");
     lblbruger->shortenToFit = true;
-    footerLabel("lblEjendomTekst", 67, 14, "Ejendom :");
-    lblejendom = footerLabel("lblejendom", 81, 35, "");
+    footerLabel("lblEjendomTekst", 62, 14, "Ejendom :");
+    lblejendom = footerLabel("lblejendom", 76, 49, "");
     lblejendom->shortenToFit = true;
-    footerLabel("lblUdskrevetTekst", 117, 17, "Udskrevet :");
-    SystemData& date = pfbRap->Add<SystemData>("sdDato", 134, 2, 20, 4);
+    footerLabel("lblUdskrevetTekst", 126, 17, "Udskrevet :");
+    SystemData& date = pfbRap->Add<SystemData>("sdDato", 143, 2, 20, 4);
     date.data = SystemDataKind::Date;
     date.font = small;
-    footerLabel("lblKlTekst", 156, 6, "Kl.");
-    SystemData& time = pfbRap->Add<SystemData>("sdTid", 162, 2, 20, 4);
+    footerLabel("lblKlTekst", 164, 6, "Kl.");
+    SystemData& time = pfbRap->Add<SystemData>("sdTid", 170, 2, 20, 4);
     time.data = SystemDataKind::Time;
     time.font = small;
 }

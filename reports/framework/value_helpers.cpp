@@ -194,4 +194,8 @@ std::string FmtUp2(double x, const FormatSettings& s) {
     return FmtTwoDecimals(RoundToN(2, raised / 100), s);
 }
 
+std::string WithUnit(double x, const std::string& figure, const std::string& unit) {
+    return IsMissingReal(x) ? figure : figure + unit;
+}
+
 } // namespace kv::reports

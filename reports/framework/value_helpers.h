@@ -51,5 +51,8 @@ std::string FmtJaNej(bool x);
 std::string FmtTwoDecimals(double x, const FormatSettings& settings = DefaultFormatSettings());
 // Up to the next hundredth in magnitude after rounding to thousandths: 1.2341 gives "1,24".
 std::string FmtUp2(double x, const FormatSettings& settings = DefaultFormatSettings());
+// The figure followed by its unit (" ha", "%"); a missing figure prints as it does, without the
+// unit, so that no unit stands alone.
+std::string WithUnit(double x, const std::string& figure, const std::string& unit);
 
 } // namespace kv::reports

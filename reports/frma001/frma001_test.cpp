@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kv::reports::testing {
 namespace {
 
@@ -47,6 +50,29 @@ TEST_P(FrmA001StretchedTest, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 KV_INSTANTIATE_STRETCHED(FrmA001StretchedTest);
+
+// The yield overview pairs each year's area with its yield: the two figures of a year stand
+// closer together than a year's yield to the next year's area, at their widest figures too.
+TEST_F(FrmA001Test, TheYieldOverviewKeepsEachYearsPairTogether) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    host_.StretchToTheLongest(StretchedFixtureNamed("OneWordNegative"));
+    const std::vector<kv::report::PdfWord> words =
+        PrintedPageWords(host_, host_.Folder().parent_path() / "skema.pdf", 3);
+    const kv::report::PdfWord* area = kv::report::TopmostWord(words, "-10.000,0");
+    ASSERT_NE(area, nullptr);
+    std::vector<kv::report::PdfWord> row;
+    for (const kv::report::PdfWord& word : words)
+        if (std::abs(word.top - area->top) < 1 && word.left >= area->left)
+            row.push_back(word);
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+    ASSERT_GE(row.size(), 10u); // five years of an area and a yield
+    for (size_t year = 0; year + 1 < 5; ++year) {
+        const double inside = row[2 * year + 1].left - row[2 * year].right;
+        const double between = row[2 * year + 2].left - row[2 * year + 1].right;
+        EXPECT_GT(between, inside + 2) << "year " << year + 1; // points
+    }
+}
 
 TEST_F(FrmA001Test, FieldListAndTotals) {
     const HostRun run = Print();

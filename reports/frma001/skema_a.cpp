@@ -233,25 +233,30 @@ void TSkemaA::CreateFieldList() {
         const char* head;
         TextAlign align;
     };
+    // Each figure column holds its most negative figure three blanks clear of the one before.
     const Column columns[] = {
-        {"txtMarkNr", 0, 13, "Mark-nr.", TextAlign::Left},
-        {"numAreal", 13, 13, "Areal ha (1)", TextAlign::Right},
+        {"txtMarkNr", 0, 12, "Mark-nr.", TextAlign::Left},
+        {"numAreal", 12, 14, "Areal ha (1)", TextAlign::Right},
         {"txtJBNr", 28, 16, "Jordtype (2)", TextAlign::Left},
         {"txtVandet", 44, 4, "", TextAlign::Left},
-        {"txtAfgroede1", 48, 39, "Afgrøde (3)", TextAlign::Left},
-        {"txtForfrugt", 88, 28, "Forfrugt", TextAlign::Left},
-        {"numArealPlantedaekke", 117, 14, "Plante- dække ha (4)", TextAlign::Right},
-        {"numArealEfterAfgr", 131, 14, "Efterafgr. ha (5)", TextAlign::Right},
-        {"numMaxN", 146, 11, "Kg N/ha (6)", TextAlign::Right},
-        {"numP", 157, 8, "Kg P/ha", TextAlign::Right},
-        {"numK", 165, 8, "Kg K/ha", TextAlign::Right},
-        {"numMaxNIAlt", 173, 17, "Kg N i alt", TextAlign::Right},
+        {"txtAfgroede1", 48, 36, "Afgrøde (3)", TextAlign::Left},
+        {"txtForfrugt", 85, 25, "Forfrugt", TextAlign::Left},
+        {"numArealPlantedaekke", 110, 15, "Plante- dække ha (4)", TextAlign::Right},
+        {"numArealEfterAfgr", 125, 15, "Efterafgr. ha (5)", TextAlign::Right},
+        {"numMaxN", 140, 11, "Kg N/ha (6)", TextAlign::Right},
+        {"numP", 151, 9, "Kg P/ha", TextAlign::Right},
+        {"numK", 160, 9, "Kg K/ha", TextAlign::Right},
+        {"numMaxNIAlt", 169, 21, "Kg N i alt", TextAlign::Right},
     };
     for (const Column& column : columns) {
-        Label& label = Put(head, std::string("hd") + column.name, column.left, 1, column.width, column.head,
-                           column.align);
+        // A figure column's head wraps 2 mm short of the head before it; the heads' box holds two
+        // lines, a third pushes the rows down.
+        const double inset = column.align == TextAlign::Right ? FigureHeadInset : 0;
+        Label& label = Put(head, std::string("hd") + column.name, column.left + inset, 1,
+                           column.width - inset, column.head, column.align);
         label.font = Head;
         label.wordWrap = true;
+        label.height = 7;
         // The crop and previous-crop names are cut a blank short of the next column; the field's
         // nitrogen in all holds eight digits.
         Put(row, column.name, column.left, 0.5, column.width, "", column.align).shortenToFit =
@@ -385,13 +390,16 @@ void TSkemaA::CreateFieldList() {
                 std::string("(") + total.rubric + ")", TextAlign::Right);
     }
     // Below the sums' rubric letters, which the wide captions would run through.
-    Put(foot, "lblEkstraKvoteIalt", 96, 10, 76, "Forøget N-kvote i alt ved konsulenterklæring",
+    const double quotaLeft = Lbl("numMaxNIAlt").left;
+    Put(foot, "lblEkstraKvoteIalt", 96, 10, quotaLeft - 98, "Forøget N-kvote i alt ved konsulenterklæring",
         TextAlign::Right);
-    Put(foot, "lblMaxNIAltSum", 96, 15, 76, "Kvælstofkvote i alt", TextAlign::Right);
-    Put(foot, "lblEfterAfgrGrundareal", 0, 17, 117, "Efterafgrødegrundareal (e)");
-    Put(foot, "txtEfterAfgrGrundareal", 117, 17, 14, "", TextAlign::Right);
-    Put(foot, "lblHarmoniareal", 0, 21, 117, "Harmoniareal (f)");
-    Put(foot, "txtHarmoniareal", 117, 21, 14, "", TextAlign::Right);
+    Put(foot, "lblMaxNIAltSum", 96, 15, quotaLeft - 98, "Kvælstofkvote i alt", TextAlign::Right);
+    // The areas e and f stand under the plant-cover column.
+    const double areaLeft = Lbl("numArealPlantedaekke").left, areaWidth = Lbl("numArealPlantedaekke").width;
+    Put(foot, "lblEfterAfgrGrundareal", 0, 17, areaLeft, "Efterafgrødegrundareal (e)");
+    Put(foot, "txtEfterAfgrGrundareal", areaLeft, 17, areaWidth, "", TextAlign::Right);
+    Put(foot, "lblHarmoniareal", 0, 21, areaLeft, "Harmoniareal (f)");
+    Put(foot, "txtHarmoniareal", areaLeft, 21, areaWidth, "", TextAlign::Right);
     Put(foot, "lblFodnoter", 0, 26, 190,
         "1) Arealet i ha med 2 decimaler. 2) JB-nr. efter jordbundskortet. 3) V: marken vandes.");
     foot.beforePrint = [this](ReportBand&, bool&) {
@@ -579,14 +587,22 @@ void TSkemaA::CreateYields() {
     AddressLines(address, "2", 5, 2);
     ReportBand& overview = Rapport.AddChild(address, "grpOversigtHoestudbytter", 14);
     Put(overview, "lblOversigt", 0, 1, 190, "Oversigt over høstudbytter til brug for 2002/2003").font = Title;
-    Put(overview, "hdAfgroede", 0, 7, 40, "Afgrøde").font = Head;
+    // Five years of an area and a yield each: a year's pair stands under its year, the gap
+    // between two years wider than the three blanks between a year's two figures.
+    constexpr double CropWidth = 34, PairWidth = 27.6, Gutter = 3.3, AreaWidth = 12.3, YieldWidth = 12;
+    const auto pairLeft = [](int year) { return CropWidth + 2 + year * PairWidth + Gutter; };
+    Put(overview, "hdAfgroede", 0, 7, CropWidth, "Afgrøde").font = Head;
     for (int i = 0; i < 5; ++i) {
         const std::string no = std::to_string(i + 1);
-        Put(overview, "hdAar" + no, 42 + i * 26, 7, 26, "År " + no + ": ha / hkg/ha", TextAlign::Right).font =
-            Head;
+        Put(overview, "hdAar" + no, pairLeft(i), 7, AreaWidth + YieldWidth, "År " + no, TextAlign::Center)
+            .font = Head;
+        Put(overview, "hdHa" + no, pairLeft(i), 10.5, AreaWidth, "ha", TextAlign::Right).font = Head;
+        Put(overview, "hdHkg" + no, pairLeft(i) + AreaWidth, 10.5, YieldWidth, "hkg/ha", TextAlign::Right)
+            .font = Head;
     }
-    Label& expected =
-        Put(overview, "hdForventet", 172, 7, 18, "Forventet udbytte 2002/2003", TextAlign::Right);
+    const double expectedLeft = pairLeft(5) - Gutter + 2, expectedWidth = 190 - expectedLeft;
+    Label& expected = Put(overview, "hdForventet", expectedLeft, 7, expectedWidth,
+                          "Forventet udbytte 2002/2003", TextAlign::Right);
     expected.font = Head;
     expected.wordWrap = true; // three lines in the narrow column
     // Each edition's overview is for its own plan period.
@@ -597,13 +613,13 @@ void TSkemaA::CreateYields() {
     };
 
     ReportBand& row = *yields.detail;
-    Put(row, "txtAfgroede2", 0, 0.5, 40).shortenToFit = true;
-    // A year's area holds its most negative figure ("-10.000,0") a blank clear of the yield before.
+    Put(row, "txtAfgroede2", 0, 0.5, CropWidth).shortenToFit = true;
     for (int i = 0; i < 5; ++i) {
-        Put(row, "numAreal" + std::to_string(i + 2), 42 + i * 26, 0.5, 13, "", TextAlign::Right);
-        Put(row, "numUdbytte" + std::to_string(i + 1), 55 + i * 26, 0.5, 12, "", TextAlign::Right);
+        Put(row, "numAreal" + std::to_string(i + 2), pairLeft(i), 0.5, AreaWidth, "", TextAlign::Right);
+        Put(row, "numUdbytte" + std::to_string(i + 1), pairLeft(i) + AreaWidth, 0.5, YieldWidth, "",
+            TextAlign::Right);
     }
-    Put(row, "numForventetUdbytte", 172, 0.5, 18, "", TextAlign::Right);
+    Put(row, "numForventetUdbytte", expectedLeft, 0.5, expectedWidth, "", TextAlign::Right);
     yields.needData = [this](bool& more) {
         ++yieldCursor_;
         more = yieldCursor_ < udbytter_->count;
@@ -701,14 +717,34 @@ void TSkemaA::YieldRow(ReportBand&, bool& print) {
 
 void TSkemaA::LivestockColumns(ReportBand& band, const Namer& name) {
     const std::pair<const char*, double> columns[] = {
-        {"txtHusdyrart", 0},    {"txtStaldtype", 34}, {"txtGoedningstype1", 64},
-        {"numTotalNPrDyr", 94}, {"numAntalDE", 110},  {"numAntalDyr", 124},
-        {"numTotalNIAlt", 139}, {"numKorrFakt", 156}, {"numKorrNIAltHDH", 172}};
+        {"txtHusdyrart", 0},      {"txtStaldtype", 34}, {"txtGoedningstype1", 64},
+        {"numTotalNPrDyr", 94},   {"numAntalDE", 110},  {"numAntalDyr", 124},
+        {"numTotalNIAlt", 140.5}, {"numKorrFakt", 156}, {"numKorrNIAltHDH", 172}};
     for (const auto& [column, left] : columns)
         // Names of the host's norms are cut at their column; figures never are.
         Put(band, name(column), left, 0.5, column[0] == 'n' ? 16 : 30, "",
             column[0] == 'n' ? TextAlign::Right : TextAlign::Left)
             .shortenToFit = column[0] == 't';
+}
+
+void TSkemaA::LivestockHeads(ReportBand& band, const Namer& name, double top) {
+    const Namer head = [&name](const std::string& column) { return "hd" + name(column); };
+    LivestockColumns(band, head);
+    const std::pair<const char*, const char*> captions[] = {{"txtHusdyrart", "Husdyrart"},
+                                                            {"txtStaldtype", "Staldtype"},
+                                                            {"txtGoedningstype1", "Gødningstype"},
+                                                            {"numTotalNPrDyr", "Kg N/dyr"},
+                                                            {"numAntalDE", "DE"},
+                                                            {"numAntalDyr", "Antal dyr"},
+                                                            {"numTotalNIAlt", "Kg N i alt"},
+                                                            {"numKorrFakt", "Korr.faktor"},
+                                                            {"numKorrNIAltHDH", "Korr. kg N"}};
+    for (const auto& [column, caption] : captions) {
+        Label& label = Lbl(head(column));
+        label.caption = caption;
+        label.top = top;
+        label.font = Head;
+    }
 }
 
 void TSkemaA::LivestockNeedData(bool& more) {
@@ -768,23 +804,7 @@ void TSkemaA::CreateLivestock() {
     };
     ReportBand& heads = Rapport.AddChild(address, "grpNormproduktionPerHusdyrart", 14);
     Put(heads, "lblNormproduktion", 0, 1, 190, "Normproduktion pr. husdyrart").font = Title;
-    LivestockColumns(heads, [](const std::string& column) { return "hd" + column; });
-    for (const char* column :
-         {"txtHusdyrart", "txtStaldtype", "txtGoedningstype1", "numTotalNPrDyr", "numAntalDE", "numAntalDyr",
-          "numTotalNIAlt", "numKorrFakt", "numKorrNIAltHDH"}) {
-        Label& head = Lbl(std::string("hd") + column);
-        head.top = 7;
-        head.font = Head;
-    }
-    Lbl("hdtxtHusdyrart").caption = "Husdyrart";
-    Lbl("hdtxtStaldtype").caption = "Staldtype";
-    Lbl("hdtxtGoedningstype1").caption = "Gødningstype";
-    Lbl("hdnumTotalNPrDyr").caption = "Kg N/dyr";
-    Lbl("hdnumAntalDE").caption = "DE";
-    Lbl("hdnumAntalDyr").caption = "Antal dyr";
-    Lbl("hdnumTotalNIAlt").caption = "Kg N i alt";
-    Lbl("hdnumKorrFakt").caption = "Korr.faktor";
-    Lbl("hdnumKorrNIAltHDH").caption = "Korr. kg N";
+    LivestockHeads(heads, Same, 7);
 
     LivestockColumns(*livestock.detail, Same);
     livestock.needData = [this](bool& more) { LivestockNeedData(more); };
@@ -800,6 +820,33 @@ void TSkemaA::ManureColumns(ReportBand& band, const Namer& name) {
     Put(band, name("numMinUdnPctN"), 120, 0.5, 16, "", TextAlign::Right);
     Put(band, name("stPct"), 137, 0.5, 5);
     Put(band, name("numKgNMinUdnyttes"), 150, 0.5, 38, "", TextAlign::Right);
+}
+
+void TSkemaA::ManureHeads(ReportBand& band, const Namer& name, double top) {
+    const Namer head = [&name](const std::string& column) { return "hd" + name(column); };
+    ManureColumns(band, head);
+    const std::pair<const char*, const char*> captions[] = {
+        {"txtGoedningstype2", "Gødningstype"},
+        {"numKgTotalNIAlt2", "Kg N i alt"},
+        {"numMinUdnPctN", "Min. udnyttelse"},
+        {"numKgNMinUdnyttes", "Kg N, der min. skal udnyttes"}};
+    for (const auto& [column, caption] : captions) {
+        Label& label = Lbl(head(column));
+        label.caption = caption;
+        label.top = top;
+        label.font = Head;
+        label.wordWrap = true;
+    }
+}
+
+void TSkemaA::ManureTotals(ReportBand& band, const Namer& name) {
+    Put(band, name("lblIAlt"), 0, 1, 40, "I alt").font = Head;
+    Put(band, name("numKgTotalNIAltIAlt"), 90, 1, 25, "", TextAlign::Right);
+    Put(band, name("numKgNMinUdnyttesIAlt"), 150, 1, 38, "", TextAlign::Right);
+    Put(band, name("lblRubrikV"), 140, 5, 48, "(v)", TextAlign::Right);
+    Put(band, name("lblNoteV"), 0, 10, 190,
+        "Rubrik v er den mængde kvælstof i husdyrgødning, der mindst skal udnyttes i planperioden.")
+        .wordWrap = true;
 }
 
 void TSkemaA::ManureNeedData(bool& more) {
@@ -889,16 +936,7 @@ void TSkemaA::CreateManureTypes() {
         }
     };
     ReportBand& heads = Rapport.AddChild(available, "grpGoedningstype", 10);
-    ManureColumns(heads, [](const std::string& column) { return "hd" + column; });
-    Lbl("hdtxtGoedningstype2").caption = "Gødningstype";
-    Lbl("hdnumKgTotalNIAlt2").caption = "Kg N i alt";
-    Lbl("hdnumMinUdnPctN").caption = "Min. udnyttelse";
-    Lbl("hdnumKgNMinUdnyttes").caption = "Kg N, der min. skal udnyttes";
-    for (const char* column :
-         {"hdtxtGoedningstype2", "hdnumKgTotalNIAlt2", "hdnumMinUdnPctN", "hdnumKgNMinUdnyttes"}) {
-        Lbl(column).font = Head;
-        Lbl(column).wordWrap = true;
-    }
+    ManureHeads(heads, Same, 0.5);
 
     ManureColumns(*types.detail, Same);
     types.needData = [this](bool& more) { ManureNeedData(more); };
@@ -909,13 +947,7 @@ void TSkemaA::CreateManureTypes() {
         v = AddM(v, used);
     };
     ReportBand& foot = Rapport.AddSubDetailFooter(types, "FooterGoedningstypeIalt", 18);
-    Put(foot, "lblIAlt", 0, 1, 40, "I alt").font = Head;
-    Put(foot, "numKgTotalNIAltIAlt", 90, 1, 25, "", TextAlign::Right);
-    Put(foot, "numKgNMinUdnyttesIAlt", 150, 1, 38, "", TextAlign::Right);
-    Put(foot, "lblRubrikV", 140, 5, 48, "(v)", TextAlign::Right);
-    Put(foot, "lblA2Note", 0, 10, 190,
-        "Rubrik v er den mængde kvælstof i husdyrgødning, der mindst skal udnyttes i planperioden.")
-        .wordWrap = true;
+    ManureTotals(foot, Same);
     foot.beforePrint = [this](ReportBand&, bool&) {
         Lbl("numKgTotalNIAltIAlt").caption = FmtReal0(manureKgSum_);
         Lbl("numKgNMinUdnyttesIAlt").caption = FmtReal0(v);

@@ -53,13 +53,23 @@ protected:
     virtual void StartRun();
     void DisableBands(std::initializer_list<const char*> names);
 
+    // What the head of a figure column (right-aligned) leaves clear of the column before it.
+    static constexpr double FigureHeadInset = 2;
+
     // Livestock and manure-type rows, shared by Skema A2 and A3; name maps an A2 label name to
     // the section's own.
     using Namer = std::function<std::string(const std::string&)>;
     void LivestockColumns(report::ReportBand& band, const Namer& name);
+    // The livestock columns' bold heads ("hd" + the column's name) at top.
+    void LivestockHeads(report::ReportBand& band, const Namer& name, double top);
     void LivestockNeedData(bool& more);
     double LivestockRow(const Namer& name); // the corrected nitrogen of the row
     void ManureColumns(report::ReportBand& band, const Namer& name);
+    // The manure-type columns' bold heads ("hd" + the column's name) at top, wrapped in their
+    // columns.
+    void ManureHeads(report::ReportBand& band, const Namer& name, double top);
+    // The manure totals under their columns, rubric v beside the second and its note.
+    void ManureTotals(report::ReportBand& band, const Namer& name);
     void ManureNeedData(bool& more);
     // False for a record left out; kgN and used get the row's two quantities.
     bool ManureRow(const Namer& name, double& kgN, double& used);

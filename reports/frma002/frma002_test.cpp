@@ -35,6 +35,15 @@ TEST_F(FrmA002Test, AMissingStartPrintsSkemaA2AndAnyValueSkemaA3) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A3 (obligatorisk) [bold]"));
     EXPECT_THAT(run.trace, Not(HasSubstr("Skema A2 (obligatorisk)")));
+    // Skema A3's livestock and manure-type tables print under their bold heads, as on Skema A2,
+    // and its total carries rubric v.
+    for (const auto& [head, caption] :
+         std::vector<std::pair<std::string, std::string>>{{"hdtxtA3Husdyrart", "Husdyrart [bold]"},
+                                                          {"hdnumA3KorrNIAltHDH", "Korr. kg N [bold]"},
+                                                          {"hdtxtA3Goedningstype2", "Gødningstype [bold]"},
+                                                          {"hdnumA3KgTotalNIAlt2", "Kg N i alt [bold]"},
+                                                          {"lblA3RubrikV", "(v)"}})
+        EXPECT_EQ(Printed(run.trace, head), caption) << head;
 }
 
 TEST_F(FrmA002Test, AOneRecordListOfProcessedManureEndsThePrint) {

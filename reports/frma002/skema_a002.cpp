@@ -60,7 +60,8 @@ void TSkemaA002::FillMemo(const std::string& name) {
 
 void TSkemaA002::CreateForm() {
     TSkemaA::CreateForm();
-    // The address lines of the memo take the place of the single lines.
+    // The address lines of the memo take the place of the single lines; the lines of a longer
+    // address push what stands below them down.
     const std::pair<const char*, std::array<const char*, 2>> blocks[] = {
         {"grplArealOgNBeregn", {"txtBrugerAdresse1", "txtBrugerAdresse4"}},
         {"grpSkemaA1", {"txtBrugerAdresse5", "txtBrugerAdresse8"}},
@@ -68,7 +69,9 @@ void TSkemaA002::CreateForm() {
     int memoNo = 1;
     for (const auto& [bandName, lines] : blocks) {
         const std::string memo = "memoAdresse" + std::to_string(memoNo++);
-        Memo& control = Band(bandName).Add<Memo>(memo, 0, Lbl(lines[0]).top, 90, 4);
+        const double top = Lbl(lines[0]).top;
+        Memo& control = Band(bandName).Add<Memo>(memo, 0, top, 90, Lbl(lines[1]).top + 4 - top);
+        Band(bandName).growthMovesBelow = true;
         control.font = ReportFont("Arial", 8);
         for (const char* line : lines)
             Lbl(line).visible = false;
@@ -173,9 +176,10 @@ void TSkemaA002::CreateA3() {
         Lbl("lbltlf").caption = Text(adr.TlfNr);
         FillMemo("memoAdresse4");
     };
-    ReportBand& heads = Rapport.AddChild(address, "grpA3NormOverskrift", 8);
+    ReportBand& heads = Rapport.AddChild(address, "grpA3NormOverskrift", 14);
     Put(heads, "lblA3Normproduktion", 0, 1, 190, "Normproduktion pr. husdyrart").font =
         ReportFont("Arial", 8, true);
+    LivestockHeads(heads, A3Name, 7);
     LivestockColumns(*livestock.detail, A3Name);
     // Skema A3 lists the same records as Skema A2, whether A2 printed or not.
     livestock.first = [this] {
@@ -224,7 +228,7 @@ void TSkemaA002::CreateA3() {
             AddM(fa.StartKgN, SubM(AddM(fa.NormProdKgN, AddM(fa.Modtaget1, SubM(fa.Modtaget2, delivered))),
                                    fa.UdbragtEfterPeriode)));
     };
-    ReportBand& unprocessed = Rapport.AddChild(processed, "grpA3Uforarbejdet", 34);
+    ReportBand& unprocessed = Rapport.AddChild(processed, "grpA3Uforarbejdet", 48);
     Put(unprocessed, "lblA3Uforarbejdet", 0, 1, 190, "Uforarbejdet husdyrgødning til rådighed, kg N").font =
         ReportFont("Arial", 8, true);
     const std::pair<const char*, const char*> unprocessedRows[] = {
@@ -239,14 +243,8 @@ void TSkemaA002::CreateA3() {
         Put(unprocessed, name, 110, top, 30, "", TextAlign::Right);
         top += 5;
     }
-    ManureColumns(unprocessed, [](const std::string& column) { return "hd" + A3Name(column); });
-    for (const char* column : {"hdtxtA3Goedningstype2", "hdnumA3KgTotalNIAlt2", "hdnumA3MinUdnPctN",
-                               "hdstA3Pct", "hdnumA3KgNMinUdnyttes"})
-        Lbl(column).top = 29;
-    Lbl("hdtxtA3Goedningstype2").caption = "Gødningstype";
-    Lbl("hdnumA3KgTotalNIAlt2").caption = "Kg N i alt";
-    Lbl("hdnumA3MinUdnPctN").caption = "Min. udnyttelse";
-    Lbl("hdnumA3KgNMinUdnyttes").caption = "Kg N, der min. skal udnyttes";
+    // The manure types' heads stand below the rows, with the room Skema A2 gives them.
+    ManureHeads(unprocessed, A3Name, top + 7);
     unprocessed.beforePrint = [this](ReportBand&, bool&) {
         const auto& fa = RecordForYear<ForarbejdetHusdyrGdnRec>(*forarbejdet_, Hoestaar);
         const auto& gdn = RecordForYear<HusrdyrGdnRec>(*husdyrGdn_, Hoestaar);
@@ -271,10 +269,8 @@ void TSkemaA002::CreateA3() {
         a3KgN_ = AddM(a3KgN_, kgN);
         a3Used_ = AddM(a3Used_, used);
     };
-    ReportBand& total = Rapport.AddSubDetailFooter(types, "footA3Gdntyper", 8);
-    Put(total, "lblA3IAlt", 0, 1, 40, "I alt").font = ReportFont("Arial", 8, true);
-    Put(total, "numA3KgTotalNIAltIAlt", 90, 1, 25, "", TextAlign::Right);
-    Put(total, "numA3KgNMinUdnyttesIAlt", 150, 1, 38, "", TextAlign::Right);
+    ReportBand& total = Rapport.AddSubDetailFooter(types, "footA3Gdntyper", 18);
+    ManureTotals(total, A3Name);
     total.beforePrint = [this](ReportBand&, bool&) {
         v = a3Used_;
         Lbl("numA3KgTotalNIAltIAlt").caption = FmtReal0(a3KgN_);

@@ -31,22 +31,26 @@ void TSkemaA005::CreateForm() {
         double left, width;
         const char* head;
     };
-    // Nine narrow columns: the heads break where the form hyphenates them.
-    // Each holds its most negative figure a blank clear of the one before: the quota in all eight
-    // digits, the catch-crop area five; the crop and previous-crop columns give way to them (a
-    // longer name is cut a blank short of the next column).
-    const Column columns[] = {{"numArealEfterAfgr", 105, 12, "Efter- afgr. efter- året 2005, ha"},
-                              {"numMaxN", 117, 9, "Grund norm"},
-                              {"numForfrugt", 126, 9, "For- frugts værdi"},
-                              {"numForhUdb", 135, 9, "For- højet ud- bytte"},
-                              {"numAftaltKorr", 144, 8, "Aftalt korr."},
-                              {"numIAlt", 152, 9, "N- kvote, kg N/ha"},
-                              {"numP", 161, 7, "kg P/ha"},
-                              {"numK", 168, 7, "kg K/ha"},
-                              {"numMaxNIAlt", 175, 15, "Kg N i alt"}};
+    // The 6.5 pt heads keep two of their blanks from the head before them.
+    constexpr double HeadInset = 1.3;
+    // Nine narrow columns: the heads break where the form hyphenates them (soft hyphens, shown
+    // only where a line breaks).
+    // Each holds its most negative figure three blanks clear of the one before: the quota in all
+    // eight digits, the catch-crop area five, the sum of the corrections four; the crop and
+    // previous-crop columns give way to them (a longer name is cut a blank short of the next
+    // column).
+    const Column columns[] = {{"numArealEfterAfgr", 97, 14.3, "Efter\u00ADafgr. efter\u00ADåret 2005, ha"},
+                              {"numMaxN", 111.3, 8.5, "Grund norm"},
+                              {"numForfrugt", 119.8, 8.1, "For\u00ADfrugts værdi"},
+                              {"numForhUdb", 127.9, 8.1, "For\u00ADhøjet ud\u00ADbytte"},
+                              {"numAftaltKorr", 136, 10.5, "Aftalt korr."},
+                              {"numIAlt", 146.5, 10.5, "N-kvote, kg N/ha"},
+                              {"numP", 157, 8.2, "kg P/ha"},
+                              {"numK", 165.2, 8.2, "kg K/ha"},
+                              {"numMaxNIAlt", 173.4, 16.6, "Kg N i alt"}};
     for (const char* prefix : {"", "hd"}) {
-        Lbl(std::string(prefix) + "txtAfgroede1").width = 34;
-        Lbl(std::string(prefix) + "txtForfrugt").left = 83;
+        Lbl(std::string(prefix) + "txtAfgroede1").width = 27;
+        Lbl(std::string(prefix) + "txtForfrugt").left = 76;
         Lbl(std::string(prefix) + "txtForfrugt").width = 21;
     }
     ReportBand& row = Band("sbdtMarkListe");
@@ -58,11 +62,13 @@ void TSkemaA005::CreateForm() {
             label.font = ReportFont("Arial", 8, true);
             label.wordWrap = true;
         }
-        for (const std::string& name : {std::string(column.name), std::string("hd") + column.name}) {
-            Lbl(name).left = column.left;
-            Lbl(name).width = column.width;
-        }
+        Lbl(column.name).left = column.left;
+        Lbl(column.name).width = column.width;
+        // The heads wrap a little short of the column before, so that two never read as one.
         Label& heading = Lbl(std::string("hd") + column.name);
+        heading.left = column.left + HeadInset;
+        heading.width = column.width - HeadInset;
+        heading.height = head.height - 2; // four lines; a fifth pushes the rows down
         heading.caption = column.head;
         heading.font = ReportFont("Arial", 6.5, true);
     }
@@ -73,8 +79,9 @@ void TSkemaA005::CreateForm() {
                              "lblHarmoniareal", "numMaxNIAltSum", "numMaxNIAltSumRubrik", "lblMaxNIAltSum"})
         Lbl(name).visible = false;
     ReportBand& foot = Band("footMarkliste");
-    Put(foot, "numMaxNBehov_Sum", 175, 1, 15, "", TextAlign::Right);
-    Put(foot, "numMaxNBehov_SumRubrik", 175, 5, 15, "(b)", TextAlign::Right);
+    const double quotaLeft = Lbl("numMaxNIAlt").left, quotaWidth = Lbl("numMaxNIAlt").width;
+    Put(foot, "numMaxNBehov_Sum", quotaLeft, 1, quotaWidth, "", TextAlign::Right);
+    Put(foot, "numMaxNBehov_SumRubrik", quotaLeft, 5, quotaWidth, "(b)", TextAlign::Right);
     // The sums stand under their columns.
     for (const char* name : {"numArealEfterAfgrSum", "numArealEfterAfgrSumRubrik"}) {
         Lbl(name).left = Lbl("numArealEfterAfgr").left;

@@ -3,8 +3,12 @@
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace kv::reports::testing {
 namespace {
@@ -40,6 +44,46 @@ TEST_P(FrmB005StretchedTest, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 KV_INSTANTIATE_STRETCHED(FrmB005StretchedTest);
+
+// The widest town after its postcode is cut at its column and stands clear of the cessation
+// box beside the address.
+TEST_F(FrmB005Test, TheAddressStandsClearOfTheCessationBox) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    host_.StretchToTheLongest(StretchedFixtureNamed("OneWord"));
+    const std::vector<kv::report::PdfWord> words =
+        PrintedPageWords(host_, host_.Folder().parent_path() / "skema.pdf", 1);
+    const kv::report::PdfWord* postcode = kv::report::TopmostWord(words, "5960");
+    const kv::report::PdfWord* box = kv::report::TopmostWord(words, "Denne"); // 2 mm inside the frame
+    ASSERT_TRUE(postcode && box);
+    constexpr double Mm = 72 / 25.4; // points
+    for (const kv::report::PdfWord& word : words) {
+        if (std::abs(word.top - postcode->top) < 1) {
+            EXPECT_LT(word.right, box->left - 4 * Mm) << word.text; // 2 mm clear of the frame
+        }
+    }
+}
+
+// The page of the trace on which a band first prints.
+int PageOf(const std::string& trace, const std::string& band) {
+    const size_t at = trace.find("  band " + band + " ");
+    if (at == std::string::npos)
+        return 0;
+    const size_t page = trace.rfind("page ", at);
+    return page == std::string::npos ? 0 : std::stoi(trace.substr(page + 5));
+}
+
+// A section's total prints on the page of its last row, and the heading over the transfers on
+// the page of the first: neither stands alone at the top or the foot of a page.
+TEST_F(FrmB005Test, TotalsAndHeadingsStayWithTheirRows) {
+    const HostRun run = Print();
+    const int rows = PageOf(run.trace, "sdtlGoedningsType");
+    ASSERT_GT(rows, 0) << run.trace;
+    EXPECT_EQ(PageOf(run.trace, "grpFootOrgGoedning"), rows);
+    const int transfers = PageOf(run.trace, "sdtlModtagetAfsat");
+    ASSERT_GT(transfers, 0) << run.trace;
+    EXPECT_EQ(PageOf(run.trace, "grpHeadModtagetAfsat"), transfers);
+}
 
 TEST_F(FrmB005Test, InfoNamesTheFormAndItsSeventeenRequests) {
     const HostRun run = host_.Info();
@@ -111,6 +155,20 @@ TEST_F(FrmB005Test, OtherOrganicShareOfNothingIsZero) {
     EXPECT_EQ(Count(run.trace, "band sdtlGoedningsType SubDetail "), 0u);
     EXPECT_EQ(Rubric(run, "192"), " ");
     EXPECT_EQ(Rubric(run, "901"), "3.940"); // 610 + 706 + 813
+}
+
+// A unit stands beside its figure only: a missing area or share prints neither figure nor unit.
+TEST_F(FrmB005Test, AMissingFigurePrintsNoUnit) {
+    host_.SetField("Arealsum", 0, "Areal1", "");
+    host_.SetField("Arealsum", 0, "Areal2", "");
+    host_.SetField("Harmoni", 0, "Harmoniareal", "");
+    host_.SetField("OrgGdnType", 0, "AndelPct", "");
+    host_.SetField("OrgGdnType_AndenOrg", 0, "KgN1", "");
+    const HostRun run = Print();
+    EXPECT_EQ(Rubric(run, "101"), " ");
+    EXPECT_EQ(Rubric(run, "106"), " ");
+    EXPECT_THAT(AllPrinted(run.trace, "lblPct"), ElementsAre("", "%"));
+    EXPECT_EQ(Printed(run.trace, "lblAndenPct"), "");
 }
 
 TEST_F(FrmB005Test, CorrectedNormProductionByFactorOrFlag) {

@@ -237,7 +237,9 @@ void TSkemaB::CreateOtherOrganic() {
         const auto& rec = RecordAt<OrgGdnType_AndenOrgRec>(*andenOrgType_, otherCursor_);
         Lbl("txtAndenOrgType").caption = Text(rec.Navn);
         Lbl("numAndenKgN1").caption = FmtReal0(rec.KgN1);
-        Lbl("numAndenAndel").caption = FmtReal0(DivM(MulSkipM(100, rec.KgN2), rec.KgN1));
+        const double share = DivM(MulSkipM(100, rec.KgN2), rec.KgN1);
+        Lbl("numAndenAndel").caption = FmtReal0(share);
+        Lbl("lblAndenPct").caption = WithUnit(share, "", "%");
         Lbl("numAndenKgN2").caption = FmtReal0(rec.KgN2);
         Lbl("rubAndenOrgType").caption = OtherOrganicRubric(rec.Type);
     };
@@ -259,6 +261,7 @@ void TSkemaB::CreateSummary() {
         {{"501", "Virksomhedens samlede kvælstofkvote. (26)", "", Column::Outer},
          {"901", "Virksomhedens samlede forbrug af kvælstof (rubrik 610+706+813+193)", "", Column::Outer}});
     head.height = Heading(head, top, "Overdraget forbrug i planperioden (27)");
+    head.keepWithNext = rows.detail; // the heading never stands alone at the foot of a page
 
     AddTransferRows(rows, NextRowOrEmpty,
                     {"Kg N udbragt på modtaget areal af CVR-nr. (27) (906): ", "-",

@@ -170,6 +170,13 @@ const std::vector<StretchedFixture>& StretchedFixtures() {
     return fixtures;
 }
 
+const StretchedFixture& StretchedFixtureNamed(const std::string& name) {
+    for (const StretchedFixture& fixture : StretchedFixtures())
+        if (fixture.name == name)
+            return fixture;
+    throw std::invalid_argument("no stretched fixture " + name);
+}
+
 void PrintTo(const StretchedFixture& fixture, std::ostream* out) {
     *out << fixture.name;
 }
@@ -228,28 +235,22 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
     ReadWholeFile(trace, run.trace);
     ReadWholeFile(previewTrace, run.previewTrace);
     ReadWholeFile(layout, run.layout);
+    if (!run.trace.empty()) {
+        SCOPED_TRACE("kvhost report " + command);
+        ExpectCleanLayout(run);
+    }
     return run;
 }
 
-void ExpectCleanLayout(const HostRun& run, const std::vector<LayoutAllowance>& allowed) {
+void ExpectCleanLayout(const HostRun& run) {
     EXPECT_FALSE(run.trace.empty()) << "no pages were laid out: " << run.out;
-    std::string faults;
-    std::istringstream in(run.layout);
-    for (std::string line; std::getline(in, line);) {
-        // "page N fault control [other]: texts"
-        std::istringstream words(line.substr(0, line.find(':')));
-        std::string page, number, fault, control, other;
-        words >> page >> number >> fault >> control >> other;
-        const bool pardoned = std::any_of(allowed.begin(), allowed.end(), [&](const LayoutAllowance& a) {
-            if (fault == "overlap")
-                return (a.control == control && a.other == other) ||
-                       (a.control == other && a.other == control);
-            return fault == "outside-band" && a.other.empty() && a.control == control;
-        });
-        if (!pardoned)
-            faults += line + "\n";
-    }
-    EXPECT_EQ(faults, "") << "the pages' layout";
+    EXPECT_EQ(run.layout, "") << "the pages' layout";
+}
+
+std::vector<kv::report::PdfWord> PrintedPageWords(const ReportHost& host, const fs::path& pdf, int page) {
+    const HostRun run = host.Run("print", pdf);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    return kv::report::PdfPageWords(pdf, page);
 }
 
 size_t Count(const std::string& haystack, const std::string& text) {

@@ -2,6 +2,7 @@
 // single fields, as the field program would hand them over.
 #pragma once
 
+#include "platform/report/golden/golden_pages.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,10 @@ struct StretchedFixture {
     bool emptyOptional = false; // every text of a widest kind empty and every such figure missing
 };
 
+// The stretched fixture of that name ("OneWord", "EmptyOptional", …); throws for a name not
+// among StretchedFixtures().
+const StretchedFixture& StretchedFixtureNamed(const std::string& name);
+
 // A fixture's name where a test names its parameter.
 void PrintTo(const StretchedFixture& fixture, std::ostream* out);
 
@@ -59,13 +64,6 @@ class Stretched : public Fixture, public ::testing::WithParamInterface<Stretched
     INSTANTIATE_TEST_SUITE_P(Stretched, suite,                                                               \
                              ::testing::ValuesIn(kv::reports::testing::StretchedFixtures()),                 \
                              kv::reports::testing::StretchedFixtureName)
-
-// Text two controls lay over each other on purpose (either order), or a control's text let out
-// of its band (other empty).
-struct LayoutAllowance {
-    std::string control;
-    std::string other;
-};
 
 class ReportHost {
 public:
@@ -85,7 +83,8 @@ public:
 
     HostRun Info() const;
     // "print", "preview" or "preview-print" (both on one SetData); a PDF is written to pdf when
-    // given.
+    // given. Every run that lays out pages is held to ExpectCleanLayout, whatever else its test
+    // looks at.
     HostRun Run(const std::string& command, const std::filesystem::path& pdf = {}) const;
     const std::filesystem::path& Folder() const { return data_; }
 
@@ -96,9 +95,14 @@ private:
     std::filesystem::path data_;
 };
 
-// The run's pages hold no text over text, none outside its band or the page and no word broken
-// inside, but for what allowed names.
-void ExpectCleanLayout(const HostRun& run, const std::vector<LayoutAllowance>& allowed = {});
+// The run laid out pages, and they pass the layout check: no text over text or touching another,
+// none outside its band or the page, across a frame or a rule, and no word broken inside.
+void ExpectCleanLayout(const HostRun& run);
+
+// Prints to pdf and gives the words of its page (from 1) as pdftotext places them; expects the
+// run to succeed. Needs poppler (kv::report::PopplerAvailable).
+std::vector<kv::report::PdfWord> PrintedPageWords(const ReportHost& host, const std::filesystem::path& pdf,
+                                                  int page);
 
 // Number of times text occurs in haystack.
 size_t Count(const std::string& haystack, const std::string& text);

@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -261,6 +262,44 @@ TEST_P(KeyfigStretchedTest, BothEditionsPrintWithoutTextOverText) {
     }
 }
 KV_INSTANTIATE_STRETCHED(KeyfigStretchedTest);
+
+// The operation type of the two periods, a name in long wrapped lines, prints as two blocks
+// that stand well apart.
+TEST_F(KeyfigTest, TheTwoPeriodsOperationTypesStandApart) {
+    if (!report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    testing::ReportHost host(KVHOST, KV_KEYFIG005, TestData / "base");
+    host.StretchToTheLongest(testing::StretchedFixtureNamed("OneWord"));
+    const std::vector<kv::report::PdfWord> words =
+        testing::PrintedPageWords(host, host.Folder() / "k.pdf", 2);
+    const report::PdfWord* head = report::TopmostWord(words, "Driftstype");
+    const report::PdfWord* next = report::TopmostWord(words, "besætning");
+    ASSERT_TRUE(head && next);
+    int pairs = 0;
+    for (const report::PdfWord& a : words)
+        for (const report::PdfWord& b : words)
+            if (&a != head && a.top >= head->top - 1 && a.bottom < next->top && b.left > a.right &&
+                std::abs(b.top - a.top) < 1) {
+                ++pairs;
+                EXPECT_GT(b.left - a.right, 8.0) << a.text << " / " << b.text; // points
+            }
+    EXPECT_GE(pairs, 3); // the lines of the two periods side by side
+}
+
+// A missing set-aside minimum or share prints "-" in its place, as every missing figure of the
+// overview, without its unit.
+TEST_F(KeyfigTest, AMissingMinimumOrShareOfEvergreenFieldsPrintsADash) {
+    testing::ReportHost host(KVHOST, KV_KEYFIG005, TestData / "base");
+    host.SetField("HektarStotte", 1, "UdtagetMin", "");
+    const testing::HostRun run = host.Run("print", host.Folder() / "k.pdf");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr(": Min. - ha\n"));
+    // A missing share of evergreen fields prints "-", without its "%".
+    host.SetField("Plantedaekke", 1, "PlantedaekkePct", "");
+    const testing::HostRun share = host.Run("print", host.Folder() / "k.pdf");
+    ASSERT_EQ(share.exitCode, 0) << share.out;
+    EXPECT_THAT(share.trace, Not(HasSubstr("-%")));
+}
 
 TEST_F(KeyfigTest, APreviewBeforeThePrintLaysOutTheSamePages) {
     const fs::path preview = folder_ / "preview.txt", print = folder_ / "print.txt";

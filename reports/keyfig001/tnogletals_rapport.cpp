@@ -17,6 +17,7 @@ const char* const Underline = "______________";
 constexpr double TitleLeft = 0, TitleWidth = 89;
 constexpr double PreviousLeft = 90, ValueWidth = 24;
 constexpr double CurrentLeft = 116;
+constexpr double NameValueInset = 3;
 constexpr double UnitLeft = 142, UnitWidth = 19;
 constexpr double LimitLeft = 162, LimitWidth = 28;
 constexpr double RowHeight = 4.5, FirstRow = 5.5;
@@ -146,10 +147,13 @@ ReportBand& TNogletalsRapport::Topic(const std::string& band, const std::string&
         auto value = row.value;
         // The operation type, the one value given as a name, takes a second line when it is long.
         const bool nameValue = band == "SbdtHarmoni" && i == 0;
-        text("dt" + name + "Forrige", PreviousLeft, ValueWidth, TextAlign::Right, [value] {
+        // Its two periods' lines wrap short of the column's left edge, so that the two blocks of
+        // lines stand apart and do not read as one.
+        const double inset = nameValue ? NameValueInset : 0;
+        text("dt" + name + "Forrige", PreviousLeft + inset, ValueWidth - inset, TextAlign::Right, [value] {
             return value(0);
         })->wordWrap = nameValue;
-        text("dt" + name + "Aktuel", CurrentLeft, ValueWidth, TextAlign::Right, [value] {
+        text("dt" + name + "Aktuel", CurrentLeft + inset, ValueWidth - inset, TextAlign::Right, [value] {
             return value(1);
         })->wordWrap = nameValue;
         if (row.unit)
@@ -233,7 +237,10 @@ void TNogletalsRapport::AddCatchCrops() {
                         {},
                         {}});
         rows.push_back({Fixed("Vintergrønne marker"),
-                        [rec](int p) { return FmtFixed1(rec(p).PlantedaekkePct) + "%"; },
+                        [rec](int p) {
+                            const double pct = rec(p).PlantedaekkePct;
+                            return WithUnit(pct, FmtFixed1(pct), "%");
+                        },
                         {},
                         {}});
         rows.push_back({Fixed("Reduktion i efterafgrødekrav pga. vintergrønne marker"),
@@ -324,7 +331,9 @@ void TNogletalsRapport::AddSupport() {
         return [rec, field](int p) { return FmtFixed2(rec(p).*field); };
     };
     Limit minimum = [rec]() -> std::optional<std::string> {
-        return "Min. " + FmtUp2(rec(1).UdtagetMin) + " ha";
+        // A missing minimum prints "-" as every other missing figure of the overview does.
+        const double least = rec(1).UdtagetMin;
+        return "Min. " + (IsMissingReal(least) ? std::string("-") : FmtUp2(least)) + " ha";
     };
     Limit minimumPct = [rec]() -> std::optional<std::string> {
         return "Min. " + FmtFixed2(rec(1).UdtagningsPctMin) + " %";

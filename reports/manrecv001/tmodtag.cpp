@@ -56,6 +56,9 @@ const Column Columns[] = {{"Afgiver", 0, 30}, {"Dato", 31, 15},  {"Type", 47, 22
                           {"N", 134, 11},     {"NH4N", 146, 11}, {"P", 157, 11},   {"K", 168, 11},
                           {"Mg", 179, 11}};
 
+// What a column of wrapped names leaves clear of the next column (two blanks at 7 pt).
+constexpr double WrappedColumnGap = 1.5;
+
 } // namespace
 
 DllInfo ManRecvInfo() {
@@ -147,8 +150,12 @@ void TModtag::CreateForm() {
     for (const Column& c : Columns)
         cells.push_back(&Text(*receipts.detail, std::string("lbl") + c.name, c.left, 0.5, c.width, "",
                               c.left < 60 ? TextAlign::Left : TextAlign::Right));
-    // The supplier's name and the manure type take a second line when they are long.
-    cells[0]->wordWrap = cells[2]->wordWrap = true;
+    // The supplier's name and the manure type take a second line when they are long, wrapped
+    // two blanks short of the next column so that the column reads apart from it.
+    for (Label* wrapped : {cells[0], cells[2]}) {
+        wrapped->wordWrap = true;
+        wrapped->width -= WrappedColumnGap;
+    }
     receipts.detail->beforePrint = [this, cells](ReportBand&, bool&) {
         for (Label* cell : cells)
             cell->caption.clear();
@@ -251,7 +258,8 @@ void TModtag::ColumnHeads(ReportBand& band) {
         const double top = i >= 8 ? 6.5 : 2;
         // The last head ends clear of the frame's right line, which its column's figures reach.
         const double width = i + 1 == std::size(Columns) ? c.width - 1 : c.width;
-        Label& head = Text(band, std::string("lblKol") + c.name, c.left, top, width, heads[i][0], align, true);
+        Label& head =
+            Text(band, std::string("lblKol") + c.name, c.left, top, width, heads[i][0], align, true);
         head.wordWrap = i == 4;
         if (*heads[i][1] != '\0')
             Text(band, std::string("lblKol") + c.name + "2", c.left, top + 4, c.width, heads[i][1], align,

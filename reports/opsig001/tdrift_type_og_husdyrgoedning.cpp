@@ -60,8 +60,11 @@ std::string Qualifier(const std::string& caption, double value) {
     return caption.empty() || caption.back() == ' ' ? caption + figure : caption + " " + figure;
 }
 
+// A limit without a figure prints nothing: a "Max." alone says nothing.
 std::string LimitText(const char* prefix, double value) {
-    return std::string(prefix) + (IsMissingReal(value) || value < 0 ? " " : FmtReal1(value));
+    if (IsMissingReal(value))
+        return "";
+    return std::string(prefix) + (value < 0 ? " " : FmtReal1(value));
 }
 
 } // namespace
@@ -165,12 +168,13 @@ void TDriftTypeOgHusdyrgoedning::BuildHerd() {
         }
     };
     Rule(foot, "shpIAlt", 0);
-    Text(foot, "lblIAlt", 16, 1, 30, "I alt", TextAlign::Left, true);
+    Text(foot, "lblIAlt", 16, 1, 12, "I alt", TextAlign::Left, true);
     const char* const totalNames[] = {"lblIAltKvaeg", "lblIAltSvin", "lblIAltAndre", "lblIAltFjerkrae"};
     Label* totals[4];
     for (int g = 0; g < 4; ++g)
         totals[g] = &Text(foot, totalNames[g], groupLeft[g], 1, 18, "", TextAlign::Right, true);
-    Label& all = Text(foot, "lblIAltDE", 102, 1, 14, "", TextAlign::Right, true);
+    // The herd's sum stands beside "I alt", clear of the per-cent column a reader would take it for.
+    Label& all = Text(foot, "lblIAltDE", 28, 1, 30, "", TextAlign::Left, true);
     foot.beforePrint = [this, totals, &all](ReportBand&, bool&) {
         double sum = MissingReal;
         for (int g = 0; g < 4; ++g) {
@@ -201,13 +205,14 @@ void TDriftTypeOgHusdyrgoedning::BuildHarmony() {
                                  "ArealIAlt",  "Harmoniareal",     "IkkeTilRaadighed"};
     Label* caption[11];
     Label* value[11];
+    Label* unit[11] = {};
     for (int i = 0; i < 11; ++i) {
         const double top = 2 + 5.0 * i;
         caption[i] = &Text(data, std::string("lbl") + names[i] + "Tekst", 0, top, 90, captions[i]);
         value[i] = &Text(data, std::string("lbl") + names[i], 92, top, 24, "",
                          i == 0 ? TextAlign::Left : TextAlign::Right);
         if (i > 0)
-            Text(data, std::string("lblEnhed") + names[i], 118, top, 8, i >= 8 ? "ha" : "DE");
+            unit[i] = &Text(data, std::string("lblEnhed") + names[i], 118, top, 8, "");
     }
     Label& maxReceive = Text(data, "lblMaxModtaget", 130, 2 + 5.0 * 3, 40, "");
     Label& minDeliver = Text(data, "lblMinAfsat", 130, 2 + 5.0 * 4, 40, "");
@@ -225,7 +230,8 @@ void TDriftTypeOgHusdyrgoedning::BuildHarmony() {
         "betingelser, se mere herom i Plantedirektorates vejledning.",
         TextAlign::Left, false, 7);
     note2.wordWrap = true;
-    data.beforePrint = [this, caption, value, &maxReceive, &minDeliver, &maxDE, &note2](ReportBand&, bool&) {
+    data.beforePrint = [this, caption, value, unit, &maxReceive, &minDeliver, &maxDE, &note2](ReportBand&,
+                                                                                              bool&) {
         const auto& h = RecordAt<HarmoniRec>(*harmoni_, 1);
         const auto& a = RecordAt<ArealsumRec>(*arealsum_, 1);
         const bool exception = h.HarmoniKode == 5;
@@ -244,19 +250,24 @@ void TDriftTypeOgHusdyrgoedning::BuildHarmony() {
         const double withReceived = AddM(netDE_, h.HarmoniTillaeg);
         const double totalArea = AddM(a.Areal1, a.Areal2);
         value[0]->caption = DataSets().Text(h.Driftstype);
-        value[1]->caption = FmtReal1(herd);
-        value[2]->caption = FmtReal1(h.FradragDEUdenNKvote);
-        value[3]->caption = FmtReal1(h.HarmoniTillaeg);
-        value[4]->caption = FmtReal1(h.HarmoniFradrag);
-        value[5]->caption = IsMissingInt(stock) ? " " : FmtReal1(IntToRealM(stock));
-        value[6]->caption = FmtReal1(consumed);
-        value[7]->caption = FmtReal1(SubM(withReceived, h.HarmoniFradrag));
-        value[8]->caption = FmtReal1(totalArea);
-        value[9]->caption = FmtReal1(h.Harmoniareal);
-        value[10]->caption = FmtReal1(SubM(totalArea, h.Harmoniareal));
+        const double figures[11] = {MissingReal,
+                                    herd,
+                                    h.FradragDEUdenNKvote,
+                                    h.HarmoniTillaeg,
+                                    h.HarmoniFradrag,
+                                    IsMissingInt(stock) ? MissingReal : IntToRealM(stock),
+                                    consumed,
+                                    SubM(withReceived, h.HarmoniFradrag),
+                                    totalArea,
+                                    h.Harmoniareal,
+                                    SubM(totalArea, h.Harmoniareal)};
+        for (int i = 1; i < 11; ++i) {
+            value[i]->caption = FmtReal1(figures[i]);
+            unit[i]->caption = WithUnit(figures[i], "", i >= 8 ? "ha" : "DE");
+        }
         maxReceive.caption = LimitText("Max. ", SubM(maximumDE_, SubM(netDE_, h.HarmoniFradrag)));
         minDeliver.caption = LimitText("Min. ", SubM(withReceived, maximumDE_));
-        maxDE.caption = "Max. " + FmtReal1(maximumDE_);
+        maxDE.caption = IsMissingReal(maximumDE_) ? "" : "Max. " + FmtReal1(maximumDE_);
     };
 
     ReportBand& advice = Rapport.AddChild(data, "grpModtagetOgAfsat", 26);
@@ -281,12 +292,12 @@ void TDriftTypeOgHusdyrgoedning::BuildHarmony() {
         if (maximumDE_ >= netDE_) {
             adviceText.caption = "Der kan modtages dyreenheder og/eller lager af dyreenheder kan nedbringes "
                                  "svarende til ";
-            adviceDE.caption = FmtReal1(difference) + " DE";
+            adviceDE.caption = WithUnit(difference, FmtReal1(difference), " DE");
         } else {
             adviceText.caption =
                 "Der skal afsættes dyreenheder og/eller opbygges lager af dyreenheder svarende til ";
-            adviceDE.caption =
-                FmtReal1(IsMissingReal(difference) ? difference : std::fabs(difference)) + " DE";
+            adviceDE.caption = WithUnit(
+                difference, FmtReal1(IsMissingReal(difference) ? difference : std::fabs(difference)), " DE");
         }
     };
 
@@ -353,15 +364,15 @@ void TDriftTypeOgHusdyrgoedning::BuildAnalyses() {
     analyses.printIfEmpty = false;
     ReportBand& head = Rapport.AddSubDetailHeader(analyses, "grpAnalyser", 22);
     Text(head, "lblAnalyser", 0, 4, 60, "Analyser", TextAlign::Left, true, 10);
-    // Each nutrient column holds its most negative figure ("-99.999,99") a blank clear of the one
-    // before.
-    const double left[] = {0, 28, 49, 66, 81, 96, 111, 126, 141, 158};
-    const double widths[] = {27, 20, 16, 15, 15, 15, 15, 15, 15, 32};
+    // Each nutrient column holds its most negative figure ("-99.999,99") three blanks clear of the
+    // one before; the store and analysis names wrap two blanks short of the next column.
+    const double left[] = {0, 28, 48.5, 65, 81, 97, 113, 129, 145, 164};
+    const double widths[] = {25.5, 18.5, 16, 16, 16, 16, 16, 16, 16, 26};
     const char* const heads[] = {"Lager", "Analysetype", "Dato", "Total N", "NH4-N",
                                  "P",     "K",           "Mg",   "S",       "Kommentar"};
     const char* const names[] = {"lblLager", "lblAnalysetype", "lblAnalyseDato", "lblTotalN", "lblNH4N",
                                  "lblP",     "lblK",           "lblMg",          "lblS",      "lblKommentar"};
-    Text(head, "lblIndhold", 66, 12, 90,
+    Text(head, "lblIndhold", left[3], 12, left[9] - 3 - left[3],
          "- - - - - - - - - - - - Næringsstofindhold kg/t - - - - - - - - - - - -", TextAlign::Center, true,
          6);
     auto columnHeads = [&](ReportBand& band, double top) {

@@ -2,6 +2,8 @@
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,57 @@ TEST_F(OperationTypeTest, HerdCountsEachHoldingOnceInItsGroup) {
     EXPECT_EQ(Printed(run.trace, "lblIAltAndre"), "  [bold]");
     EXPECT_EQ(Printed(run.trace, "lblIAltDE"), "150,5 [bold]");
     EXPECT_THAT(run.trace, Not(HasSubstr("777")));
+}
+
+// The herd's livestock units in all stand beside "I alt", left of the per-cent on grass, which a
+// reader would otherwise read them as.
+TEST_F(OperationTypeTest, TheHerdsUnitsInAllStandClearOfThePerCentOnGrass) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host_, host_.Folder() / "driftstype.pdf", 1);
+    const kv::report::PdfWord* total = kv::report::TopmostWord(words, "150,5");
+    const kv::report::PdfWord* perCent = kv::report::TopmostWord(words, "græs");
+    const kv::report::PdfWord* cows = kv::report::TopmostWord(words, "Kvæg/får/geder");
+    ASSERT_TRUE(total && perCent && cows);
+    EXPECT_LT(total->right, perCent->left);
+    EXPECT_LT(total->right, cows->left);
+}
+
+// The footer names the property in full, however long its number: the number identifies the
+// page's property, and a cut number names none.
+TEST_F(OperationTypeTest, TheFooterNamesTheWholePropertyNumber) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const std::string number = "123456789012345678901234567890"; // the field's 30 characters
+    host_.SetField("EjendomInfo", 0, "Ejendom", number);
+    const auto pdf = host_.Folder() / "driftstype.pdf";
+    ASSERT_EQ(host_.Run("print", pdf).exitCode, 0);
+    EXPECT_THAT(kv::report::PdfPageText(pdf, 1), HasSubstr("Ejendom : " + number + " "));
+}
+
+// With every optional figure missing, the harmony block prints no unit and no limit's caption
+// without its figure.
+TEST_F(OperationTypeTest, AMissingFigurePrintsNoUnitOrLimitCaption) {
+    host_.StretchToTheLongest(kv::reports::testing::StretchedFixtureNamed("EmptyOptional"));
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const auto blank = [&run](const std::string& label) {
+        return Printed(run.trace, label).find_first_not_of(' ') == std::string::npos;
+    };
+    int blanks = 0;
+    for (const char* name : {"DEBesaetning", "Fradrag", "Modtaget", "Afsat", "Lagerforskydning", "Forbrugt",
+                             "Produceret", "ArealIAlt", "Harmoniareal", "IkkeTilRaadighed"}) {
+        if (!blank(std::string("lbl") + name))
+            continue;
+        ++blanks;
+        EXPECT_TRUE(blank(std::string("lblEnhed") + name))
+            << Printed(run.trace, std::string("lblEnhed") + name);
+    }
+    EXPECT_GE(blanks, 5);
+    for (const char* limit : {"lblMaxModtaget", "lblMinAfsat", "lblMaxDE"})
+        EXPECT_TRUE(blank(limit)) << Printed(run.trace, limit);
+    EXPECT_THAT(Printed(run.trace, "lblRaadDE"), Not(HasSubstr("DE")));
 }
 
 TEST_F(OperationTypeTest, HarmonyFiguresComeFromTheCurrentYearsRecords) {

@@ -41,7 +41,9 @@ int64_t Whole(double x) {
 }
 
 // A year column's cells: Type, Tons, Kg P and, in the plan-year column, Kg N. Tons holds its most
-// negative figure ("-99.999,00") a blank's width clear of the type beside it.
+// negative figure ("-99.999,00") a blank's width clear of the type beside it; the type starts a
+// gutter in, so that the year before's last figure does not read as part of it.
+constexpr double TypeGutter = 1.5;
 struct ColumnLayout {
     double left;
     double type = 25;
@@ -103,7 +105,8 @@ void TFosforTilfoersel::CreateForm() {
         yearHeads[c] =
             &Text(heads, "lblAar" + std::to_string(c + 1), l.left, 1, w, "", TextAlign::Center, true);
         const std::string n = std::to_string(c + 1);
-        Text(heads, "lblKolType" + n, l.left, 6, l.type, "Type", TextAlign::Left, true);
+        Text(heads, "lblKolType" + n, l.left + TypeGutter, 6, l.type - TypeGutter, "Type", TextAlign::Left,
+             true);
         Text(heads, "lblKolTons" + n, l.left + l.type, 6, l.tons, "Tons", TextAlign::Right, true);
         Text(heads, "lblKolKgP" + n, l.left + l.type + l.tons, 6, l.kgP, "Kg P", TextAlign::Right, true);
         if (c == 2)
@@ -174,7 +177,7 @@ void TFosforTilfoersel::CreateForm() {
         const ColumnLayout& l = Layout[c];
         const std::string n = std::to_string(c + 1);
         Cells cell{};
-        cell.type = &Text(row, "lblType" + n, l.left, 0.5, l.type, "");
+        cell.type = &Text(row, "lblType" + n, l.left + TypeGutter, 0.5, l.type - TypeGutter, "");
         cell.type->wordWrap = true; // a long product name takes a second line
         cell.tons = &Text(row, "lblTons" + n, l.left + l.type, 0.5, l.tons, "", TextAlign::Right);
         cell.kgP = &Text(row, "lblKgP" + n, l.left + l.type + l.tons, 0.5, l.kgP, "", TextAlign::Right);
@@ -238,10 +241,14 @@ void TFosforTilfoersel::CreateForm() {
     foot.beforePrint = [this, sums, &three1, &three2](ReportBand&, bool&) {
         for (int c = 0; c < 4; ++c)
             sums[c]->caption = FmtReal0(columns_[c].kgP);
-        const std::string first = FmtReal0(AddM(AddM(columns_[0].kgP, columns_[1].kgP), columns_[2].kgP));
-        const std::string last = FmtReal0(AddM(AddM(columns_[1].kgP, columns_[2].kgP), columns_[3].kgP));
-        three1.caption = firstThreeUnavailable_ ? "(" + first + ")" : first;
-        three2.caption = lastThreeUnavailable_ ? "(" + last + ")" : last;
+        // A sum of years one is not available for stands in brackets; a missing sum prints none.
+        const auto sum = [](double kgP, bool unavailable) {
+            return unavailable && !IsMissingReal(kgP) ? "(" + FmtReal0(kgP) + ")" : FmtReal0(kgP);
+        };
+        three1.caption =
+            sum(AddM(AddM(columns_[0].kgP, columns_[1].kgP), columns_[2].kgP), firstThreeUnavailable_);
+        three2.caption =
+            sum(AddM(AddM(columns_[1].kgP, columns_[2].kgP), columns_[3].kgP), lastThreeUnavailable_);
     };
 }
 

@@ -2,8 +2,12 @@
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -36,6 +40,41 @@ TEST_P(PhosphorusStretchedTest, PrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
 KV_INSTANTIATE_STRETCHED(PhosphorusStretchedTest);
+
+// A sum in brackets (a year not available) whose years give no figure prints no empty brackets.
+TEST_F(PhosphorusTest, AMissingSumPrintsNoBrackets) {
+    host_.StretchToTheLongest(kv::reports::testing::StretchedFixtureNamed("EmptyOptional"));
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    for (const std::string& sum : AllPrinted(run.trace, "lblSum1"))
+        EXPECT_THAT(sum, Not(HasSubstr("( )")));
+    for (const std::string& sum : AllPrinted(run.trace, "lblSum2"))
+        EXPECT_THAT(sum, Not(HasSubstr("( )")));
+}
+
+// Each year's group stands apart from the next: its last figure or head keeps a gutter from the
+// next year's type, as the heads "Type" and "ikke tilrådig" show.
+TEST_F(PhosphorusTest, TheYearsStandApart) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host_, host_.Folder() / "fosfor.pdf", 1);
+    int starts = 0;
+    for (const kv::report::PdfWord& start : words) {
+        if (start.text != "Type" && start.text != "ikke")
+            continue;
+        const kv::report::PdfWord* before = nullptr;
+        for (const kv::report::PdfWord& word : words)
+            if (std::abs(word.top - start.top) < 1 && word.right < start.left &&
+                (before == nullptr || word.right > before->right))
+                before = &word;
+        if (before == nullptr)
+            continue;
+        ++starts;
+        EXPECT_GT(start.left - before->right, 8.0) << before->text << " / " << start.text; // points
+    }
+    EXPECT_GE(starts, 4);
+}
 
 TEST_F(PhosphorusTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();

@@ -56,6 +56,12 @@ struct Column {
     double width;
 };
 
+// What a column of wrapped names (the manure type, the store) leaves clear of the column before
+// or after it: two blanks at 8 pt.
+constexpr double WrappedColumnGap = 1.6;
+// A front-page line's address lines under the recipient's name.
+constexpr double AddressTop = 4, AddressLineGap = 3.5;
+
 } // namespace
 
 DllInfo SkemaB1Info(const SkemaB1Edition& edition) {
@@ -142,10 +148,6 @@ void TSkemaB1::RecipientBlock(ReportBand& band, double top, const int& cursor, b
     Label& city = Text(band, "lblModtagerPostNrBy", 0, top + 21, 110, "");
     Text(band, "lblModtagerTlfNrTekst", 120, top + 5, 25, "Tlf.nr:");
     Label& phone = Text(band, "lblModtagerTlfNr", 146, top + 5, 44, "");
-    if (edition_.cprField) {
-        Label& cpr = Text(band, "lblCPRNr", 120, top + 10, 25, "CPR.nr:");
-        cpr.color = Qt::gray; // a field of the form the authority no longer fills in
-    }
     if (receipt)
         Text(band, "lblObligatorisk", 120, top + 15, 70,
              "(obligatorisk - dog ikke ved overførsel til biogasanlæg)", false, TextAlign::Left, 6);
@@ -183,7 +185,7 @@ void TSkemaB1::BuildFrontPage() {
     SubDetail& sub = Rapport.AddSubDetail("sdtlForsideLagre", 14);
     ReportBand& header = Rapport.AddSubDetailHeader(sub, "grpForsideLagre", 78);
     ReportBand& line = *sub.detail;
-    ReportBand& footer = Rapport.AddSubDetailFooter(sub, "FooterForsideLagre", 40);
+    ReportBand& footer = Rapport.AddSubDetailFooter(sub, "FooterForsideLagre", 10);
     sub.first = [this] {
         frontCursor_ = -1;
         frontLinesRunning_ = false;
@@ -241,9 +243,10 @@ void TSkemaB1::BuildFrontPage() {
     name.wordWrap = true;
     name.height = 3.5;            // the address lines follow 3.5 mm apart
     line.growthMovesBelow = true; // a long name pushes the address lines down
-    Label& a1 = Text(line, "lblModtagerAdresse1", c[0].left, 4, c[0].width, "");
-    Label& a3 = Text(line, "lblModtagerAdresse3", c[0].left, 7.5, c[0].width, "");
-    Label& city = Text(line, "lblModtagerPostNrBy", c[0].left, 11, c[0].width, "");
+    Label& a1 = Text(line, "lblModtagerAdresse1", c[0].left, AddressTop, c[0].width, "");
+    Label& a3 = Text(line, "lblModtagerAdresse3", c[0].left, AddressTop + AddressLineGap, c[0].width, "");
+    Label& city =
+        Text(line, "lblModtagerPostNrBy", c[0].left, AddressTop + 2 * AddressLineGap, c[0].width, "");
     // An address line wider than the column wraps too, pushing the lines below it down.
     for (Label* address : {&a1, &a3, &city}) {
         address->wordWrap = true;
@@ -251,7 +254,8 @@ void TSkemaB1::BuildFrontPage() {
     }
     line.height = 15;
     Label& number = Text(line, "lblAftagerSENr", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right);
-    Label& type = Text(line, "lblGdnType", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
+    Label& type = Text(line, "lblGdnType", c[2].left + WrappedColumnGap, 0.5, c[2].width - WrappedColumnGap,
+                       "", false, TextAlign::Right);
     type.wordWrap = true;
     Label* viaGrazing =
         via ? &Text(line, "lblViaGraes", c[3].left, 0.5, c[3].width, " Nej ", false, TextAlign::Right)
@@ -266,6 +270,14 @@ void TSkemaB1::BuildFrontPage() {
         a1.caption = DataSets().Text(d.ModtagerAdresse1);
         a3.caption = DataSets().Text(d.ModtagerAdresse3);
         city.caption = FmtIntPlain(d.ModtagerPostNr) + " " + DataSets().Text(d.ModtagerBy);
+        // The address lines close up under the name: an empty line leaves no gap above the town,
+        // which would otherwise stand just above the next recipient's name.
+        double top = AddressTop;
+        for (Label* address : {&a1, &a3, &city}) {
+            address->top = top;
+            if (address->caption.find_first_not_of(" ") != std::string::npos)
+                top += AddressLineGap;
+        }
         number.caption = DataSets().Text(d.AftagerSENr);
         const std::string manure = ManureType(d);
         type.caption = manure;
@@ -305,8 +317,8 @@ void TSkemaB1::BuildFrontPage() {
     };
     if (via) {
         ReportBand& grazing = Rapport.AddChild(line, "chbForsideViaGraes", 5);
-        Label& gType =
-            Text(grazing, "lblGdnTypeGraes", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
+        Label& gType = Text(grazing, "lblGdnTypeGraes", c[2].left + WrappedColumnGap, 0.5,
+                            c[2].width - WrappedColumnGap, "", false, TextAlign::Right);
         gType.wordWrap = true;
         Text(grazing, "lblViaGraesJa", c[3].left, 0.5, c[3].width, " Ja ", false, TextAlign::Right);
         Label& gKgN = Text(grazing, "lblKgNGraes", c[5].left, 0.5, c[5].width, "", false, TextAlign::Right);
@@ -330,20 +342,24 @@ void TSkemaB1::BuildFrontPage() {
     Label& totalDE = Text(footer, "lblSumDE", c[6].left, 1, c[6].width, "", true, TextAlign::Right);
     Text(footer, "lblSumKgNRubrik", c[5].left, 5, c[5].width, "(161)", false, TextAlign::Right);
     Text(footer, "lblSumDERubrik", c[6].left, 5, c[6].width, "(162)", false, TextAlign::Right);
-    Text(footer, "lblIkkeIndsendes1", 0, 11, Width,
+    // The notes follow the sum as a band of their own, so that the sum stays with the last lines
+    // where only it fits below them.
+    ReportBand& notes = Rapport.AddChild(footer, "chbForsideNoter", 30);
+    notes.beforePrint = [this](ReportBand&, bool& print) { print = SectionFront(); };
+    Text(notes, "lblIkkeIndsendes1", 0, 1, Width,
          "Denne forside skal IKKE indsendes til Plantedirektoratet. Kun de kvitterede Skema B1 for hver "
          "enkelt",
          true);
-    Text(footer, "lblIkkeIndsendes2", 0, 15, Width, "modtager indsendes", true);
-    Text(footer, "lblNote1", 0, 21, Width,
+    Text(notes, "lblIkkeIndsendes2", 0, 5, Width, "modtager indsendes", true);
+    Text(notes, "lblNote1", 0, 11, Width,
          "1) Gødningsmængden kan kun fradrages forbruget, hvis modtager er registreret i register for "
          "afgiftsfritagelse");
-    Text(footer, "lblNote2", 0, 25, Width, "2) Skal kun angives ved overførsel af forarbejdet husdyrgødning");
-    Text(footer, "lblNote3", 0, 29, Width,
+    Text(notes, "lblNote2", 0, 15, Width, "2) Skal kun angives ved overførsel af forarbejdet husdyrgødning");
+    Text(notes, "lblNote3", 0, 19, Width,
          "3) Opgøres efter Miljøministeriets bekendtgørelse om erhversmæssigt dyrehold, husdyrgødning, "
          "ensilage mv.");
     if (via)
-        Text(footer, "lblNote4", 0, 33, Width,
+        Text(notes, "lblNote4", 0, 23, Width,
              "4) Såfremt husdyrgødningen ikke blev leveret, men overført via græssende dyr, anføres et Ja i "
              "kolonne "
              "159.");
@@ -373,7 +389,9 @@ void TSkemaB1::BuildReceipts() {
     anchor.beforePrint = [](ReportBand&, bool& print) { print = false; };
     page.forceNewPage = true;
     const bool via = edition_.viaGrazing;
-    const std::vector<Column> c = via ? std::vector<Column>{{0, 50}, {52, 36}, {90, 30}, {122, 34}, {158, 32}}
+    // "Kvælstofudnyttelse (2)" is wider than its column: the via-grazing head before it ends 3 mm
+    // short of it, so that the two never read as one.
+    const std::vector<Column> c = via ? std::vector<Column>{{0, 46}, {48, 36}, {90, 30}, {122, 34}, {158, 32}}
                                       : std::vector<Column>{{0, 60}, {0, 0}, {62, 40}, {104, 40}, {146, 44}};
 
     Text(page, "lblKvitteringTitel", 0, 0, Width,
@@ -496,8 +514,9 @@ void TSkemaB1::BuildDetails() {
     RecipientBlock(page, 35, detailCursor_, false);
 
     // Date, store, organic, tonnes, required utilisation, kg N/DE, kg N, DE, then per tonne N, NH4-N, P, K.
-    const Column c[] = {{0, 16},   {17, 30},  {48, 14},  {63, 14},  {78, 16},  {95, 13},
-                        {109, 14}, {124, 12}, {137, 13}, {151, 13}, {165, 12}, {178, 12}};
+    // Kg N and DE in all keep three blanks between their sums.
+    const Column c[] = {{0, 16},   {17, 30},    {48, 14},  {63, 14},  {78, 16},  {95, 13},
+                        {109, 14}, {124.5, 12}, {137, 13}, {151, 13}, {165, 12}, {178, 12}};
     Rule(heads, "shpOverforslerKolonner", 0);
     auto head = [&](const char* name, const Column& col, std::vector<std::string> lines, double top = 1) {
         for (size_t i = 0; i < lines.size(); ++i)
@@ -530,6 +549,7 @@ void TSkemaB1::BuildDetails() {
         cells.push_back(&Text(line, names[i], c[i].left, 0.5, c[i].width, "", false,
                               i < 3 ? TextAlign::Left : TextAlign::Right, 7));
     cells[1]->wordWrap = true; // the store's name
+    cells[1]->width -= WrappedColumnGap;
     line.beforePrint = [this, cells](ReportBand&, bool&) {
         const auto& d = Delivery(detailCursor_);
         const OrgGdnLagreRec* store = Store(d);

@@ -16,7 +16,6 @@ struct SkemaB1Edition {
     bool keepsPrintedPairs;     // a list of printed pairs, emptied after each run
     bool viaGrazing;            // column 159 and the split of a pair by ViaGraessendeDyr
     bool cessationBox;
-    bool cprField; // the disabled CPR field on the receipt and detail pages
     const char* cessationTitle;
     const char* cessationDateRubric;
     const char* cessationSeRubric;

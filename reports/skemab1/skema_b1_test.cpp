@@ -98,7 +98,7 @@ TEST_F(SkemaB1Test, FrontPageSumsEachPairOnceAndSplitsGrazingDeliveries) {
     const auto footer = Bands(run.trace, "FooterForsideLagre");
     ASSERT_EQ(footer.size(), 1u);
     EXPECT_THAT(footer[0], HasSubstr("lblSumKgN: 860 [bold]\n    label lblSumDE: 3,5 [bold]\n"));
-    EXPECT_THAT(footer[0], HasSubstr("anføres et Ja i kolonne 159."));
+    EXPECT_THAT(Bands(run.trace, "chbForsideNoter").at(0), HasSubstr("anføres et Ja i kolonne 159."));
     EXPECT_THAT(run.trace, HasSubstr("lblSENrTekst: CVR_nr:\n"));
     EXPECT_THAT(run.trace, Not(HasSubstr("shpOphoer")));
     // Nothing of the omitted delivery or of the other year.
@@ -133,6 +133,41 @@ TEST_F(SkemaB1Test, AGrazingOnlyRecipientsLineCarriesItsOwnName) {
     ExpectCleanLayout(run);
 }
 
+// A recipient's address lines close up under the name, however many are empty: the town never
+// stands nearer the next recipient's name than its own.
+TEST_F(SkemaB1Test, TheTownStandsUnderItsOwnRecipientsName) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
+    std::string deliveries;
+    ASSERT_EQ(kv::ReadWholeFile(host.Folder() / "AfsatGdn.rec", deliveries), 0);
+    deliveries += "---\nAar=2005\nDato=2004-11-02\nLagerNr=1\nTons=20\nKgNPrTon=6.05\nDE=1\n"
+                  "ModtagerNoegle=C\nModtagerNavn=Carl Dam\nModtagerPostNr=7400\nModtagerBy=Herning\n";
+    host.SetDataSet("AfsatGdn", deliveries);
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host, host.Folder() / "b1.pdf", 1);
+    const kv::report::PdfWord* name = kv::report::TopmostWord(words, "Carl");
+    const kv::report::PdfWord* town = kv::report::TopmostWord(words, "Herning");
+    const kv::report::PdfWord* next = kv::report::TopmostWord(words, "Ågård");
+    ASSERT_TRUE(name && town && next);
+    EXPECT_LT(town->top - name->bottom, 2.0); // points: the line right under the name
+    EXPECT_LT(town->top - name->top, next->top - town->top);
+}
+
+// A receipt's column heads stand apart: the via-grazing head does not run into the wide
+// utilisation head beside it.
+TEST_F(SkemaB1Test, TheReceiptsHeadsStandApart) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
+    const std::vector<kv::report::PdfWord> words =
+        kv::reports::testing::PrintedPageWords(host, host.Folder() / "b1.pdf", 2);
+    const kv::report::PdfWord* via = kv::report::TopmostWord(words, "overf.");
+    const kv::report::PdfWord* utilisation = kv::report::TopmostWord(words, "Kvælstofudnyttelse");
+    ASSERT_TRUE(via && utilisation);
+    EXPECT_GT(utilisation->left - via->right, 6.0); // points: three blanks of the heads' type
+}
+
 // Front-page lines that run onto another page stand under the column heads there too.
 TEST_F(SkemaB1Test, FrontPageContinuesUnderItsColumnHeads) {
     ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
@@ -155,6 +190,13 @@ TEST_F(SkemaB1Test, FrontPageContinuesUnderItsColumnHeads) {
     const size_t receipts = run.trace.find("band grpAdresser ");
     ASSERT_NE(receipts, std::string::npos);
     EXPECT_EQ(run.trace.find("band chbForsideKolonner", receipts), std::string::npos);
+    // The sum stands on a page with lines of the list, or under the heads repeated.
+    const size_t sum = run.trace.find("  band FooterForsideLagre ");
+    ASSERT_NE(sum, std::string::npos);
+    const size_t page = run.trace.rfind("\npage ", sum);
+    ASSERT_NE(page, std::string::npos);
+    const std::string sumPage = run.trace.substr(page, sum - page);
+    EXPECT_THAT(sumPage, HasSubstr("  band sdtlForsideLagre ")) << sumPage;
     ExpectCleanLayout(run);
 }
 
@@ -243,7 +285,8 @@ TEST_F(SkemaB1Test, OlderEditionsDifferAsTheirFormsDo) {
         EXPECT_THAT(Bands(run.trace, "sdtlLeverencer")[0], HasSubstr("lblGdnType: XXXX\n"));
         EXPECT_THAT(run.trace, HasSubstr("label lblOphoer: Udfyldes kun ved ophør [bold]\n"));
         EXPECT_THAT(run.trace, HasSubstr("(164)"));
-        EXPECT_THAT(run.trace, HasSubstr("lblCPRNr: CPR.nr:"));
+        // The 2002/03 form's CPR field is disabled, and a disabled field does not print.
+        EXPECT_THAT(run.trace, Not(HasSubstr("CPR")));
     }
     {
         // 2002/03 reads no omission flags, prints no utilisation, and sums each pair once.

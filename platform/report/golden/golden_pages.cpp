@@ -3,6 +3,7 @@
 #include "platform/file_bytes.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,15 @@ bool RunTool(const QString& program, const QStringList& arguments, QByteArray& o
         return false;
     output = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// One page of the PDF as pdftotext gives it in the form ("-layout", "-bbox"), in UTF-8.
+bool PdfToText(const fs::path& pdf, int page, const QString& form, QByteArray& output) {
+    const QString number = QString::number(page);
+    return RunTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-q"), form, QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                    QStringLiteral("-f"), number, QStringLiteral("-l"), number, Q(pdf), QStringLiteral("-")},
+                   output);
 }
 
 } // namespace
@@ -124,14 +134,38 @@ QImage RasterisePdfPage(const fs::path& pdf, int page, int dpi) {
 
 std::string PdfPageText(const fs::path& pdf, int page) {
     QByteArray text;
-    const QString number = QString::number(page);
-    if (!RunTool(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-q"), QStringLiteral("-layout"), QStringLiteral("-enc"),
-                  QStringLiteral("UTF-8"), QStringLiteral("-f"), number, QStringLiteral("-l"), number, Q(pdf),
-                  QStringLiteral("-")},
-                 text))
+    if (!PdfToText(pdf, page, QStringLiteral("-layout"), text))
         return {};
     return text.toStdString();
+}
+
+std::vector<PdfWord> PdfPageWords(const fs::path& pdf, int page) {
+    QByteArray xhtml;
+    if (!PdfToText(pdf, page, QStringLiteral("-bbox"), xhtml))
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(QString::fromUtf8(xhtml))) {
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.push_back({text.toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+const PdfWord* TopmostWord(const std::vector<PdfWord>& words, const std::string& text) {
+    const PdfWord* found = nullptr;
+    for (const PdfWord& word : words)
+        if (word.text == text && (found == nullptr || word.top < found->top ||
+                                  (word.top == found->top && word.left < found->left)))
+            found = &word;
+    return found;
 }
 
 } // namespace kv::report

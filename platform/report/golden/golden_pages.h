@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kv::report {
 
@@ -39,5 +40,15 @@ bool PopplerAvailable();
 QImage RasterisePdfPage(const std::filesystem::path& pdf, int page, int dpi);
 // The page's text by pdftotext (UTF-8).
 std::string PdfPageText(const std::filesystem::path& pdf, int page);
+
+// A word as pdftotext -bbox places it, in points from the page's top left corner.
+struct PdfWord {
+    std::string text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+// The page's words in reading order; empty when pdftotext fails.
+std::vector<PdfWord> PdfPageWords(const std::filesystem::path& pdf, int page);
+// The topmost word with the text (the leftmost of those), or nullptr.
+const PdfWord* TopmostWord(const std::vector<PdfWord>& words, const std::string& text);
 
 } // namespace kv::report
