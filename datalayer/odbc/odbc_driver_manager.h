@@ -154,6 +154,11 @@ public:
             return Traced(ODBCEntry::SQLSetStmtOption, sqlite_backend::SetStmtOption(stmt, option, value));
         return Call<ODBCEntry::SQLSetStmtOption>(stmt, option, value);
     }
+    SQLRETURN SQLGetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLPOINTER value) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLGetStmtOption, sqlite_backend::GetStmtOption(stmt, option, value));
+        return Call<ODBCEntry::SQLGetStmtOption>(stmt, option, value);
+    }
     SQLRETURN SQLCancel(SQLHSTMT stmt) const {
         // No call runs asynchronously: a cancel closes the result, as ODBC 2 says.
         if (sqlite_backend::IsHandle(stmt))

@@ -66,10 +66,6 @@ std::string RecordText(const DiagnosticRecord& record) {
 
 } // namespace
 
-bool ODBCSucceeded(RETCODE retCode) {
-    return retCode == ODBCSuccess || retCode == ODBCSuccessWithInfo;
-}
-
 bool ODBCErrorRaises(RETCODE, const TODBCLayer& layer) {
     return layer.RaiseODBCErrors;
 }

@@ -14,7 +14,9 @@
 namespace kv {
 
 // True for 0 and 1.
-bool ODBCSucceeded(RETCODE retCode);
+inline bool ODBCSucceeded(RETCODE retCode) {
+    return retCode == ODBCSuccess || retCode == ODBCSuccessWithInfo;
+}
 // Whether a failure with this code raises: RaiseODBCErrors, for every code.
 bool ODBCErrorRaises(RETCODE retCode, const TODBCLayer& layer = ODBCLayer());
 void SetShowODBCErrors(bool value, TODBCLayer& layer = ODBCLayer());

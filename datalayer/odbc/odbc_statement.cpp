@@ -42,10 +42,6 @@ ODBCSTMT::~ODBCSTMT() {
     }
 }
 
-bool ODBCSTMT::Succeeded() const {
-    return ODBCSucceeded(lastReturnCode_);
-}
-
 void ODBCSTMT::ReportOrCollect(std::string& diagnostics) {
     if (Layer().ConsoleProgram)
         ODBCErrorText(nullptr, nullptr, hstmt_, lastReturnCode_, diagnostics, Layer());
@@ -60,9 +56,11 @@ void ODBCSTMT::Raise(const char* message, const std::string& diagnostics) {
 }
 
 bool ODBCSTMT::CheckError() {
+    // Asked first: a select by key makes a score of calls, each checked.
+    if (lastReturnCode_ == SQL_SUCCESS)
+        return true;
     std::string diagnostics;
-    if (lastReturnCode_ != SQL_SUCCESS)
-        ReportOrCollect(diagnostics);
+    ReportOrCollect(diagnostics);
     if (Succeeded() || !ODBCErrorRaises(lastReturnCode_, Layer()))
         return Succeeded();
     Raise("¤0 ODBC fejl sted: 2 kode: %0:s Objekt: %1:s", diagnostics);
@@ -101,7 +99,8 @@ RETCODE ODBCSTMT::SQLExecDirectPChar(const char* sql) {
 }
 
 RETCODE ODBCSTMT::SQLCancel() {
-    Trace("(>) SQLCancel");
+    if (Layer().StatementTrace)
+        Trace("(>) SQLCancel");
     TODBCDriverManager& odbc = Layer().ODBC();
     if (db_.IsNotAccess()) {
         objectText_ = "SQLCancel-freestmt";
@@ -119,7 +118,8 @@ RETCODE ODBCSTMT::SQLCancel() {
         lastReturnCode_ = odbc.SQLCancel(hstmt_);
     }
     CheckError();
-    Trace("(<) SQLCancel");
+    if (Layer().StatementTrace)
+        Trace("(<) SQLCancel");
     return lastReturnCode_;
 }
 

@@ -20,6 +20,7 @@
 
 #include "datalayer/general/date_records.h"
 #include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_types.h"
 #include "datalayer/odbc/record_binding.h"
 
@@ -34,7 +35,7 @@ public:
     ODBCSTMT& operator=(const ODBCSTMT&) = delete;
 
     // The last code is 0 or 1; the end of the data (100) is not success.
-    bool Succeeded() const;
+    bool Succeeded() const { return ODBCSucceeded(lastReturnCode_); }
     // The check after any call but a fetch ("sted: 2").
     bool CheckError();
     // The check after a fetch ("sted: 3"): the end of the data is neither reported nor an error.
@@ -152,6 +153,9 @@ private:
     void ReleaseBinding();
     // The insert of the layout's every column, made once for the layout a row after row insert writes.
     const std::string& InsertTextOf(const TTableLayout& layout);
+    // The layout's select with where in selectText_, in the memory of the last one: a select by
+    // key after another allocates nothing. Answers the length of the opening before where.
+    size_t SelectTextOf(const TTableLayout& layout, const std::string& where);
     // Zero-fills the current record, fetches into it and delivers the row.
     RETCODE FetchRow();
     // After a delete or update that succeeded: the rows it changed, leaving the code as it was.
@@ -179,8 +183,15 @@ private:
     std::string oneStatementText_;
     const TTableLayout* insertLayout_ = nullptr;
     std::string insertText_;
+    const TTableLayout* selectLayout_ = nullptr;
+    std::string selectText_;
+    size_t selectOpening_ = 0;
     // The binding's parameters are bound to the handle for an insert and may serve the next.
     bool insertBound_ = false;
+    // The result description (sqlite_backend::ResultDescriptionOption) last found to be the
+    // layout's, 0 for none.
+    SQLULEN checkedDescription_ = 0;
+    const TTableLayout* checkedLayout_ = nullptr;
 };
 
 } // namespace kv

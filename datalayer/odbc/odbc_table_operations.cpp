@@ -99,6 +99,17 @@ RETCODE ODBCSTMT::PrepareText(const std::string& sql, size_t selectOpening) {
     return lastReturnCode_;
 }
 
+size_t ODBCSTMT::SelectTextOf(const TTableLayout& layout, const std::string& where) {
+    if (selectLayout_ != &layout) {
+        selectText_ = SelectText(layout);
+        selectOpening_ = selectText_.size();
+        selectLayout_ = &layout;
+    }
+    selectText_.resize(selectOpening_);
+    selectText_ += where;
+    return selectOpening_;
+}
+
 const std::string& ODBCSTMT::InsertTextOf(const TTableLayout& layout) {
     if (insertLayout_ != &layout) {
         insertText_ = InsertText(layout);
@@ -173,6 +184,14 @@ bool TypeFits(const TColumnDesc& c, SQLSMALLINT type) {
 
 RETCODE ODBCSTMT::CheckResultLayout(const TTableLayout& layout, void* rec) {
     TODBCDriverManager& odbc = Layer().ODBC();
+    // A result the direct backend describes as one found to be the layout's is that result: the
+    // select by the next key runs the same prepared statement, and its columns are not read again.
+    SQLULEN description = 0;
+    if (db_.SQLiteDirect() &&
+        odbc.SQLGetStmtOption(hstmt_, sqlite_backend::ResultDescriptionOption, &description) != SQL_SUCCESS)
+        description = 0;
+    if (description != 0 && description == checkedDescription_ && &layout == checkedLayout_)
+        return lastReturnCode_ = SQL_SUCCESS;
     SQLSMALLINT count = 0;
     lastReturnCode_ = odbc.SQLNumResultCols(hstmt_, &count);
     if (!CheckError())
@@ -202,8 +221,11 @@ RETCODE ODBCSTMT::CheckResultLayout(const TTableLayout& layout, void* rec) {
         else if (!TypeFits(layout.Columns[i], type))
             difference = std::string(layout.Columns[i].Name) + " (en anden type)";
     }
-    if (difference.empty())
+    if (difference.empty()) {
+        checkedDescription_ = description;
+        checkedLayout_ = &layout;
         return lastReturnCode_ = SQL_SUCCESS;
+    }
     // Bound by position, the columns would fill the wrong fields: nothing of the result is read.
     odbc.SQLFreeStmt(hstmt_, SQL_CLOSE);
     std::memset(rec, 0, static_cast<size_t>(layout.RecordSize));
@@ -254,7 +276,7 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
     const TTableLayout* source = Layer().Catalogue.Layout(sourceTableNo);
     if (layout == nullptr || source == nullptr) {
         RefuseTable(layout == nullptr ? tableNo : sourceTableNo);
-    } else if (const std::string opening = SelectText(*source); ODBCSucceeded(PrepareText(opening + where, opening.size()))) {
+    } else if (const size_t opening = SelectTextOf(*source, where); ODBCSucceeded(PrepareText(selectText_, opening))) {
         lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
         if (CheckError() && ODBCSucceeded(CheckResultLayout(*source, rec))) {
             binding_.ForColumns(*layout, rec, db_.FetchesValuesAsText(), db_.SQLiteDirect());
@@ -263,7 +285,8 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
                 FetchRow();
         }
     }
-    Trace("(<) SQLSelect");
+    if (Layer().StatementTrace)
+        Trace("(<) SQLSelect");
     return lastReturnCode_;
 }
 
@@ -285,7 +308,7 @@ RETCODE ODBCSTMT::FetchRow() {
     const bool bound = binding_.HasColumns() && binding_.Record() == currentRecord_;
     CheckFetchError();
     if (Succeeded() && bound) {
-        const TDeliveryFault fault = binding_.DeliverRow();
+        const TDeliveryFault& fault = binding_.DeliverRow();
         if (fault.Refused.Fault != TValueFault::None)
             RefuseFetchedValue(ValueFaultText(fault.Refused.Fault, fault.Refused.ColumnLabel, fault.Refused.Text));
         else if (fault.Column != nullptr)

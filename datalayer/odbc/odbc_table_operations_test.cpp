@@ -323,11 +323,13 @@ TEST_F(TableOperations, TextsReadBackWithoutTrailingBlanksAndCutToTheirField) {
     Exec("insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN, BMK_EFTERNAVN) values (1, '  Ib  ', '   ')");
     if (!Postgres()) { // SQLite keeps what another program wrote into char(3), however long
         Exec("insert into M_BMKUNDER (BMK_ID, BMK_REDIGERETAF) values (2, 'ÆØÅæøå')");
-        // and a zero byte inside a text, which ends it
+        // and a zero byte inside a text, which ends it, in a short text and a longer one
         Exec("insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN) values (3, cast(x'4962006200' as text))");
+        Exec(
+            "insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN) values (4, cast(x'4962204b6e7564006200' as text))");
     }
     const std::vector<Record> rows = SelectAll(M_BMKUNDER, "WHERE BMK_ID > 0 ORDER BY BMK_ID");
-    ASSERT_EQ(rows.size(), Postgres() ? 1u : 3u);
+    ASSERT_EQ(rows.size(), Postgres() ? 1u : 4u);
     const auto& first = *reinterpret_cast<const gen6::TRec_M_BMKUNDER*>(rows[0].data());
     EXPECT_STREQ(first.BMK_FORNAVN, "  Ib");
     EXPECT_STREQ(first.BMK_EFTERNAVN, "");
@@ -339,6 +341,9 @@ TEST_F(TableOperations, TextsReadBackWithoutTrailingBlanksAndCutToTheirField) {
         std::string ib(sizeof third.BMK_FORNAVN, '\0');
         ib.replace(0, 2, "Ib");
         EXPECT_EQ(std::string(third.BMK_FORNAVN, sizeof third.BMK_FORNAVN), ib);
+        const auto& fourth = *reinterpret_cast<const gen6::TRec_M_BMKUNDER*>(rows[3].data());
+        ib.replace(0, 7, "Ib Knud");
+        EXPECT_EQ(std::string(fourth.BMK_FORNAVN, sizeof fourth.BMK_FORNAVN), ib);
     }
 }
 
@@ -987,6 +992,67 @@ TEST_F(TableOperations, ASelectWhoseColumnsAreNotTheLayoutsIsRefused) {
         SetRaiseODBCErrors(false, layer);
         // The refused result is closed: the table can be written and dropped at once.
         Exec(c.insert);
+    }
+}
+
+// A select by the next key runs the statement of the last one, whose result was found to be the
+// layout's; a table changed in between, here or by another program, is read and refused anew.
+TEST_F(TableOperations, ASelectRunAgainAfterItsTableChangedIsCheckedAgain) {
+    const std::string sorts = CreateTableText(Layout(M_SORTSGRUPPER), TSqlDialect::Other);
+    const std::string otherType = [&] {
+        std::string text = sorts;
+        const std::string from = "SOG_GRAES integer)";
+        return text.replace(text.find(from), from.size(), "SOG_GRAES varchar(10))");
+    }();
+    const struct {
+        const char* what;
+        bool byAnotherConnection;
+        std::vector<std::string> change;
+        std::string column; // the first differing column as reported
+    } cases[] = {
+        {"a column added",
+         false,
+         {"alter table M_SORTSGRUPPER add column SOG_EKSTRA integer"},
+         "SOG_EKSTRA (findes ikke i programmets tabel)"},
+        {"another type by another program",
+         true,
+         {"drop table M_SORTSGRUPPER", otherType},
+         "SOG_GRAES (en anden type)"},
+    };
+    SetRaiseODBCErrors(false, layer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("drop table if exists M_SORTSGRUPPER");
+        Exec(sorts);
+        Exec("insert into M_SORTSGRUPPER (SOG_NORMNR, SOG_NAVN) values (7, 'Vinterhvede')");
+        Exec("insert into M_SORTSGRUPPER (SOG_NORMNR, SOG_NAVN) values (8, 'Vårbyg')");
+        Record rec = NewRecord(M_SORTSGRUPPER);
+        ODBCSTMT stmt(*db);
+        for (const char* key : {"7", "8"}) {
+            EXPECT_EQ(stmt.SQLSelect(M_SORTSGRUPPER, rec.data(), std::string("where SOG_NORMNR = ") + key), 0)
+                << FirstBox();
+            stmt.SQLCancel();
+        }
+        if (c.byAnotherConnection) {
+            std::unique_ptr<ODBCdbCl> other = Connect();
+            ODBCSTMT change(*other);
+            for (const std::string& sql : c.change)
+                ASSERT_EQ(change.SQLExecDirect(sql), 0) << sql;
+        } else {
+            for (const std::string& sql : c.change)
+                Exec(sql);
+        }
+        Exec("insert into M_SORTSGRUPPER (SOG_NORMNR, SOG_NAVN) values (7, 'Vinterhvede')");
+        boxes.clear();
+        std::fill(rec.begin(), rec.end(), 'x');
+        EXPECT_EQ(stmt.SQLSelect(M_SORTSGRUPPER, rec.data(), "where SOG_NORMNR = 7"), ODBCError);
+        EXPECT_EQ(rec, Record(rec.size(), 0)) << "no field is filled";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(
+            AnsiUpperCase(boxes[0]),
+            AnsiUpperCase("ODBC RETCODE: SQL_ERROR\r\nTabellen M_SORTSGRUPPER i databasen passer ikke til "
+                          "programmets tabelsæt; første afvigende kolonne: " +
+                          c.column));
     }
 }
 

@@ -37,15 +37,37 @@ size_t TextCapacity(const TColumnDesc& c) {
 // Room for a number or a date as the driver writes it; a longer text is no such value.
 constexpr size_t ValueTextCapacity = 64;
 
+// Whether a word holds a zero byte.
+template <class Word> bool HoldsZeroByte(Word word) {
+    constexpr Word ones = static_cast<Word>(~Word(0)) / 0xFF; // 0x01 in every byte
+    return ((word - ones) & ~word & (ones << 7)) != 0;
+}
+
+// Whether count bytes (4 to 16) hold a zero byte, read as two words that may overlap.
+template <class Word> bool HoldsZeroByte(const char* bytes, size_t count) {
+    Word first;
+    Word last;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + count - sizeof last, sizeof last);
+    return HoldsZeroByte(first) || HoldsZeroByte(last);
+}
+
 // A fetched text up to its terminator, which lies at the length the driver told when that fits,
-// or before it where the text holds a zero byte of its own. A short one is looked through here:
-// most are a flag's one character, and a call costs more than the look.
+// or before it where the text holds a zero byte of its own. A short one is looked through here,
+// a word at a time: most are a flag's one character or a code of a few, and a call costs more
+// than the look.
 std::string_view StagedText(const char* staged, SQLLEN indicator, size_t capacity) {
     constexpr SQLLEN Short = 16;
     if (indicator < 0 || indicator > Short || indicator >= static_cast<SQLLEN>(capacity))
         return {staged, strnlen(staged, capacity)};
+    const auto told = static_cast<size_t>(indicator);
+    const bool whole = told >= 8   ? !HoldsZeroByte<uint64_t>(staged, told)
+                       : told >= 4 ? !HoldsZeroByte<uint32_t>(staged, told)
+                                   : false;
+    if (whole)
+        return {staged, told};
     size_t length = 0;
-    while (length < static_cast<size_t>(indicator) && staged[length] != 0)
+    while (length < told && staged[length] != 0)
         ++length;
     return {staged, length};
 }
@@ -210,25 +232,46 @@ RETCODE TRecordBinding::BindColumns(HSTMT hstmt, const TODBCLayer& layer) {
     return rc;
 }
 
-TDeliveryFault TRecordBinding::DeliverRow() {
+const TDeliveryFault& TRecordBinding::DeliverRow() {
+    if (fault_.Column != nullptr || fault_.Refused.Fault != TValueFault::None)
+        fault_ = TDeliveryFault();
+    TDeliveryFault& fault = fault_;
+    // Held here: a value written into the record could alias the members, and they would be read
+    // anew for every column.
+    const SQLLEN* indicators = indicators_.data();
+    const size_t count = indicators_.size();
+    const TColumnDesc* columns = layout_->Columns.data();
+    char* rec = rec_;
     // A NULL's indicator is negative, as SQL_NO_TOTAL's is and no length is: one test for the
-    // row, before a pass that looks for them.
-    SQLLEN negative = 0;
-    for (const SQLLEN indicator : indicators_)
-        negative |= indicator;
-    if (negative < 0)
-        for (size_t i = 0; i < indicators_.size(); ++i)
-            if (indicators_[i] == SQL_NULL_DATA)
-                WriteMissingValue(rec_ + layout_->Columns[i].Offset, layout_->Columns[i]);
+    // row, before a pass that looks for them. After a row that held one the test is left out:
+    // where another program left values missing, nearly every row has some.
+    bool nulls = nullsInLastRow_;
+    if (!nulls) {
+        SQLLEN negative = 0;
+        for (size_t i = 0; i < count; ++i)
+            negative |= indicators[i];
+        nulls = negative < 0;
+    }
+    if (nulls) {
+        nulls = false;
+        for (size_t i = 0; i < count; ++i) {
+            if (indicators[i] == SQL_NULL_DATA) {
+                WriteMissingValue(rec + columns[i].Offset, columns[i]);
+                nulls = true;
+            }
+        }
+        nullsInLastRow_ = nulls;
+    }
     // Every other column was fetched straight into its field.
-    TDeliveryFault fault;
+    const char* texts = text_.data();
+    const int32_t* slots = slot_.data();
     for (const uint16_t i : stagedTexts_) {
-        const SQLLEN indicator = indicators_[i];
+        const SQLLEN indicator = indicators[i];
         if (indicator == SQL_NULL_DATA)
             continue;
-        const TColumnDesc& c = layout_->Columns[i];
-        char* field = rec_ + c.Offset;
-        const char* staged = &text_[static_cast<size_t>(slot_[i])];
+        const TColumnDesc& c = columns[i];
+        char* field = rec + c.Offset;
+        const char* staged = texts + slots[i];
         const size_t capacity = TextCapacity(c);
         // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
         // zero bytes behind the text as on every other DBMS, not blanks.

@@ -62,8 +62,8 @@ public:
     // After a fetch into the zero-filled record: NULLs become markers and texts arrive as
     // Windows-1252, cut to their field at a character, the trimmed ones without trailing blanks. Answers the first text column that was
     // longer than its field or had characters outside Windows-1252, and what it had, and the
-    // first value fetched as text that its field cannot hold.
-    TDeliveryFault DeliverRow();
+    // first value fetched as text that its field cannot hold (valid until the next row).
+    const TDeliveryFault& DeliverRow();
 
     bool HasParams() const { return direction_ == Direction::Params; }
     bool HasColumns() const { return direction_ == Direction::Columns; }
@@ -105,6 +105,10 @@ private:
     std::vector<char> text_;
     std::vector<double> reals_;
     std::vector<TTimeStampRec> stamps_;
+    // The last row's faults, made once rather than a row: a row that has none changes nothing.
+    TDeliveryFault fault_;
+    // Whether the last row fetched held a NULL.
+    bool nullsInLastRow_ = false;
 };
 
 } // namespace kv

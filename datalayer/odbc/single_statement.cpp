@@ -499,6 +499,12 @@ bool OneSQLiteStatement(std::string_view sql) {
     return OneStatement(TSQLiteTokens(sql), TTriggerBody::OpensAt(TSQLiteTokens(sql)));
 }
 
+// Every DBMS ends a statement with a ';' alone, and no character of UTF-8 or of another client
+// encoding holds its byte: a text without one holds one statement, however its words read.
+bool MaySeparateStatements(std::string_view sql) {
+    return sql.find(';') != std::string_view::npos;
+}
+
 bool OnePostgresStatement(std::string_view sql) {
     return OneStatement(TPostgresTokens(sql, true), nullptr) && OneStatement(TPostgresTokens(sql, false), nullptr);
 }
@@ -514,6 +520,8 @@ TSqlLexis SqlLexisOf(std::string_view dbmsName) {
 }
 
 bool WhereHoldsOneStatement(std::string_view where, TSqlLexis lexis) {
+    if (!MaySeparateStatements(where))
+        return true;
     const bool sqlite = OneStatement(TSQLiteTokens(where), nullptr);
     switch (lexis) {
     case TSqlLexis::SQLite:
@@ -527,6 +535,8 @@ bool WhereHoldsOneStatement(std::string_view where, TSqlLexis lexis) {
 }
 
 bool HoldsOneStatement(std::string_view sql, TSqlLexis lexis) {
+    if (!MaySeparateStatements(sql))
+        return true;
     switch (lexis) {
     case TSqlLexis::SQLite:
         return OneSQLiteStatement(sql);

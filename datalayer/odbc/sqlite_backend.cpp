@@ -207,6 +207,11 @@ SQLRETURN SetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value) {
     return s == nullptr ? SQLRETURN(SQL_INVALID_HANDLE) : s->statement.SetOption(option, value);
 }
 
+SQLRETURN GetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLPOINTER value) {
+    StatementObject* s = StatementOf(stmt);
+    return s == nullptr ? SQLRETURN(SQL_INVALID_HANDLE) : s->statement.GetOption(option, value);
+}
+
 SQLRETURN Prepare(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length) {
     StatementObject* s = StatementOf(stmt);
     return s == nullptr ? SQLRETURN(SQL_INVALID_HANDLE) : s->statement.Prepare(Text(sql, length));

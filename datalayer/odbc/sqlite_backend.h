@@ -41,6 +41,13 @@ SQLRETURN FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option);
 inline constexpr SQLUSMALLINT RowsAsFetchedOption = 0x4000;
 // RowsAsFetchedOption only.
 SQLRETURN SetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value);
+// The statement option of our own, read only, that names the description of the prepared
+// statement's result columns (SQLDescribeCol's names and types): a number the process gives no
+// other description, so that a caller that checked a result with this number has checked this one.
+// SQLite describes a statement anew each time it prepares it again (after its table changed).
+inline constexpr SQLUSMALLINT ResultDescriptionOption = 0x4001;
+// ResultDescriptionOption only; value: an SQLULEN.
+SQLRETURN GetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLPOINTER value);
 SQLRETURN Prepare(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length);
 SQLRETURN ExecDirect(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length);
 SQLRETURN Execute(SQLHSTMT stmt);

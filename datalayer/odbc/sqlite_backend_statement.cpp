@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -230,6 +231,9 @@ const std::vector<TDescribedColumn>& TSQLiteStatementHandle::DescribedColumns() 
         for (int i = 0; i < current_->ColumnCount(); ++i)
             prepared_->columns.push_back({current_->ColumnName(i), SqlTypeOfDeclared(current_->ColumnDeclType(i))});
         prepared_->describedForPrepare = times;
+        // Of every connection's statements alike: a number names one description only.
+        static std::atomic<std::uint64_t> descriptions{0};
+        prepared_->description = ++descriptions;
     }
     return prepared_->columns;
 }
@@ -661,6 +665,18 @@ RETCODE TSQLiteStatementHandle::SetOption(uint16_t option, SQLULEN value) {
     if (option != sqlite_backend::RowsAsFetchedOption)
         return Fail("S1092", "Valg " + std::to_string(option) + " understøttes ikke af SQLite-sætningen");
     rowsAsFetched_ = value != 0;
+    return SQL_SUCCESS;
+}
+
+RETCODE TSQLiteStatementHandle::GetOption(uint16_t option, void* value) {
+    diagnostics_.Clear();
+    if (option != sqlite_backend::ResultDescriptionOption)
+        return Fail("S1092", "Valg " + std::to_string(option) + " understøttes ikke af SQLite-sætningen");
+    if (current_ == nullptr)
+        return Fail("HY010", "no statement is prepared");
+    DescribedColumns();
+    const SQLULEN description = prepared_->description;
+    std::memcpy(value, &description, sizeof description);
     return SQL_SUCCESS;
 }
 

@@ -52,6 +52,8 @@ public:
     RETCODE SetParam(uint16_t param, int16_t cType, SQLULEN precision, void* value, SQLLEN* length);
     // sqlite_backend::RowsAsFetchedOption; it holds for the selects executed after it.
     RETCODE SetOption(uint16_t option, SQLULEN value);
+    // sqlite_backend::ResultDescriptionOption into value (an SQLULEN).
+    RETCODE GetOption(uint16_t option, void* value);
 
     TSQLiteDiagnostics& Diagnostics() { return diagnostics_; }
 

@@ -25,9 +25,11 @@ struct TPreparedStatement {
         : sql(std::move(text)), statement(std::move(prepared)) {}
     std::string sql;
     SqliteStatement statement;
-    // The result's columns, described once for the statement as SQLite last prepared it.
+    // The result's columns, described once for the statement as SQLite last prepared it, and
+    // the number the process gave that description (sqlite_backend::ResultDescriptionOption).
     std::vector<TDescribedColumn> columns;
     int describedForPrepare = 0;
+    std::uint64_t description = 0;
 };
 
 class TSQLiteStatementPool {

@@ -193,6 +193,7 @@ void SqliteStatement::ReadCells(int count, SqliteCell* cells, SqliteType* types,
             cells[i].textOffset = texts.Append(reinterpret_cast<const char*>(text), length);
         } else {
             types[i] = SqliteType::Null;
+            cells[i].integer = 0;
         }
     }
 }

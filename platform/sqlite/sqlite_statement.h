@@ -25,7 +25,7 @@ enum class SqliteType : std::uint8_t { Integer, Float, Text, Blob, Null };
 std::string SqliteRealText(double value);
 
 // A value of the current row read whole: its storage class, and its number or its text (valid
-// until the next Step or Reset).
+// until the next Step or Reset). The number of the other class is meaningless.
 struct SqliteColumnValue {
     SqliteType type = SqliteType::Null;
     std::int64_t integer = 0; // an Integer's
@@ -57,15 +57,15 @@ struct SqliteRow {
         std::memcpy(&length, bytes - sizeof length, sizeof length);
         return {bytes, length};
     }
+    // The cell's bits go to both numbers whatever its class, so that a row's delivery, which
+    // reads only the number its column wants, tests the class once (a NULL's cell holds zero).
     SqliteColumnValue Value(size_t column) const {
         SqliteColumnValue value;
         value.type = types[column];
+        std::memcpy(&value.integer, &cells[column], sizeof value.integer);
+        std::memcpy(&value.real, &cells[column], sizeof value.real);
         if (value.type == SqliteType::Text || value.type == SqliteType::Blob)
             value.text = Text(column);
-        else if (value.type == SqliteType::Integer)
-            value.integer = cells[column].integer;
-        else if (value.type == SqliteType::Float)
-            value.real = cells[column].real;
         return value;
     }
 };
