@@ -204,8 +204,11 @@ bool TDbStructure::RebuildInCatalogueOrder(ODBCTableNo table) const {
     const std::string name = layout->Name;
     const std::string old = name + "_KVOLD";
     std::string columns;
-    for (const TColumnDesc& c : layout->Columns)
-        columns += (columns.empty() ? "" : ",") + std::string(c.Name);
+    for (const TColumnDesc& c : layout->Columns) {
+        if (!columns.empty())
+            columns += ',';
+        columns += c.Name;
+    }
     bool ok = ExecQuiet(*stmt, "ALTER TABLE " + name + " RENAME TO " + old);
     if (ok) {
         TQuietODBCErrors quiet(conn_.Layer());
