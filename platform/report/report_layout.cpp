@@ -377,15 +377,16 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
     };
     std::vector<Growth> growths;
     // A band whose texts push the rows below them down lays them out from the top, whatever the
-    // order they were added in.
-    std::vector<ReportControl*> controls;
-    for (const auto& owned : band.Controls())
-        controls.push_back(owned.get());
-    if (band.growthMovesBelow)
-        std::stable_sort(controls.begin(), controls.end(),
+    // order they were added in; any other band in the order they were added.
+    std::vector<ReportControl*> fromTheTop;
+    if (band.growthMovesBelow) {
+        for (const auto& owned : band.Controls())
+            fromTheTop.push_back(owned.get());
+        std::stable_sort(fromTheTop.begin(), fromTheTop.end(),
                          [](const ReportControl* a, const ReportControl* b) { return a->top < b->top; });
-    for (ReportControl* next : controls) {
-        ReportControl& control = *next;
+    }
+    for (size_t at = 0; at < band.Controls().size(); ++at) {
+        ReportControl& control = band.growthMovesBelow ? *fromTheTop[at] : *band.Controls()[at];
         if (!control.visible)
             continue;
         const QRectF rect(control.left, control.top, control.width, control.height);

@@ -31,7 +31,7 @@ protected:
 
 // Row texts and footnotes that need two lines take them; the rows below move down.
 TEST_F(FertBud001Test, PrintsWithoutTextOverText) {
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -40,7 +40,7 @@ using FertBud001StretchedTest = kv::reports::testing::Stretched<FertBud001Test>;
 
 TEST_P(FertBud001StretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 KV_INSTANTIATE_STRETCHED(FertBud001StretchedTest);
 

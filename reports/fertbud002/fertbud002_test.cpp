@@ -22,7 +22,7 @@ protected:
 
 // Row texts and footnotes that need two lines take them; the rows below move down.
 TEST_F(FertBud002Test, PrintsWithoutTextOverText) {
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -31,7 +31,7 @@ using FertBud002StretchedTest = kv::reports::testing::Stretched<FertBud002Test>;
 
 TEST_P(FertBud002StretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 KV_INSTANTIATE_STRETCHED(FertBud002StretchedTest);
 

@@ -185,15 +185,15 @@ TEST_P(SubsidyListStretchedTest, EveryListPrintsWithoutTextOverText) {
         if (library == std::string("Organic001"))
             host.SetDataSet("Periode", "FraAar=2003\nTilAar=2004\n");
         host.StretchToTheLongest(GetParam());
-        kv::reports::testing::ExpectCleanLayout(host.Run("print", host.Folder() / "marker.pdf"));
+        kv::reports::testing::ExpectPagesLaidOut(host.Run("print", host.Folder() / "marker.pdf"));
     }
 }
 KV_INSTANTIATE_STRETCHED(SubsidyListStretchedTest);
 
 TEST(SubsidyListTest, EveryListPrintsWithoutTextOverText) {
-    kv::reports::testing::ExpectCleanLayout(Print("Organic001", Organic2002Period));
-    kv::reports::testing::ExpectCleanLayout(Print("Organic002"));
-    kv::reports::testing::ExpectCleanLayout(Print("EnvSub2004"));
+    kv::reports::testing::ExpectPagesLaidOut(Print("Organic001", Organic2002Period));
+    kv::reports::testing::ExpectPagesLaidOut(Print("Organic002"));
+    kv::reports::testing::ExpectPagesLaidOut(Print("EnvSub2004"));
 }
 
 // These forms' previews have no key handler: the paging keys do nothing there.

@@ -30,7 +30,7 @@ std::string Yield(int id, int use, const char* crop, const char* perHa, const ch
 }
 
 TEST_F(ForageTest, PrintsWithoutTextOverText) {
-    kv::reports::testing::ExpectCleanLayout(PrintRun());
+    kv::reports::testing::ExpectPagesLaidOut(PrintRun());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -39,7 +39,7 @@ using ForageStretchedTest = kv::reports::testing::Stretched<ForageTest>;
 
 TEST_P(ForageStretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    kv::reports::testing::ExpectCleanLayout(PrintRun());
+    kv::reports::testing::ExpectPagesLaidOut(PrintRun());
 }
 KV_INSTANTIATE_STRETCHED(ForageStretchedTest);
 

@@ -38,7 +38,7 @@ TEST_F(FrmA001Test, InfoNamesTheEditionAndItsFifteenRequests) {
 TEST_F(FrmA001Test, PrintsWithoutTextOverText) {
     const HostRun run = Print();
     EXPECT_THAT(run.trace, HasSubstr("label hdForventet: Forventet [bold]\n"));
-    ExpectCleanLayout(run);
+    ExpectPagesLaidOut(run);
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -47,7 +47,7 @@ using FrmA001StretchedTest = kv::reports::testing::Stretched<FrmA001Test>;
 
 TEST_P(FrmA001StretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 KV_INSTANTIATE_STRETCHED(FrmA001StretchedTest);
 

@@ -78,7 +78,7 @@ TEST_F(FrmA002Test, TheNitrogenBlocksLettersSatisfyTheirCaptions) {
 }
 
 TEST_F(FrmA002Test, PrintsWithoutTextOverText) {
-    ExpectCleanLayout(host_.Run("print", Pdf()));
+    ExpectPagesLaidOut(host_.Run("print", Pdf()));
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -87,7 +87,7 @@ using FrmA002StretchedTest = kv::reports::testing::Stretched<FrmA002Test>;
 
 TEST_P(FrmA002StretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    ExpectCleanLayout(host_.Run("print", Pdf()));
+    ExpectPagesLaidOut(host_.Run("print", Pdf()));
 }
 KV_INSTANTIATE_STRETCHED(FrmA002StretchedTest);
 

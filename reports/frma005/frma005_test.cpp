@@ -66,7 +66,7 @@ TEST_F(FrmA005Test, TheNitrogenBlocksLettersSatisfyTheirCaptions) {
 }
 
 TEST_F(FrmA005Test, PrintsWithoutTextOverText) {
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -75,7 +75,7 @@ using FrmA005StretchedTest = kv::reports::testing::Stretched<FrmA005Test>;
 
 TEST_P(FrmA005StretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 KV_INSTANTIATE_STRETCHED(FrmA005StretchedTest);
 

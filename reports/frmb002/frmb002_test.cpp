@@ -23,7 +23,7 @@ protected:
 
 // Row texts and footnotes that need two lines take them; the rows below move down.
 TEST_F(FrmB002Test, PrintsWithoutTextOverText) {
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -32,7 +32,7 @@ using FrmB002StretchedTest = kv::reports::testing::Stretched<FrmB002Test>;
 
 TEST_P(FrmB002StretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 KV_INSTANTIATE_STRETCHED(FrmB002StretchedTest);
 

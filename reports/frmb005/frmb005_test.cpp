@@ -32,7 +32,7 @@ TEST_F(FrmB005Test, PrintsWithoutTextOverText) {
     const HostRun notes = Print();
     EXPECT_EQ(Count(notes.trace, "husdyrgødning ikke kan eller må udbringes."), 1u);
     EXPECT_EQ(Count(notes.trace, "ellers skal oplysningerne overføres fra skema A, rubrik o."), 1u);
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -41,7 +41,7 @@ using FrmB005StretchedTest = kv::reports::testing::Stretched<FrmB005Test>;
 
 TEST_P(FrmB005StretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    ExpectCleanLayout(Print());
+    ExpectPagesLaidOut(Print());
 }
 KV_INSTANTIATE_STRETCHED(FrmB005StretchedTest);
 

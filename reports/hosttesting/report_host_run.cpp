@@ -236,15 +236,13 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
     ReadWholeFile(previewTrace, run.previewTrace);
     ReadWholeFile(layout, run.layout);
     if (!run.trace.empty()) {
-        SCOPED_TRACE("kvhost report " + command);
-        ExpectCleanLayout(run);
+        EXPECT_EQ(run.layout, "") << "the pages' layout, kvhost report " << command;
     }
     return run;
 }
 
-void ExpectCleanLayout(const HostRun& run) {
+void ExpectPagesLaidOut(const HostRun& run) {
     EXPECT_FALSE(run.trace.empty()) << "no pages were laid out: " << run.out;
-    EXPECT_EQ(run.layout, "") << "the pages' layout";
 }
 
 std::vector<kv::report::PdfWord> PrintedPageWords(const ReportHost& host, const fs::path& pdf, int page) {

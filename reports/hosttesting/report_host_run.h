@@ -83,8 +83,9 @@ public:
 
     HostRun Info() const;
     // "print", "preview" or "preview-print" (both on one SetData); a PDF is written to pdf when
-    // given. Every run that lays out pages is held to ExpectCleanLayout, whatever else its test
-    // looks at.
+    // given. Every run that lays out pages is held to the layout check (no text over text or
+    // touching another, none outside its band or the page, across a frame or a rule, and no word
+    // broken inside), whatever else its test looks at.
     HostRun Run(const std::string& command, const std::filesystem::path& pdf = {}) const;
     const std::filesystem::path& Folder() const { return data_; }
 
@@ -95,9 +96,8 @@ private:
     std::filesystem::path data_;
 };
 
-// The run laid out pages, and they pass the layout check: no text over text or touching another,
-// none outside its band or the page, across a frame or a rule, and no word broken inside.
-void ExpectCleanLayout(const HostRun& run);
+// The run laid out pages (which Run then held to the layout check).
+void ExpectPagesLaidOut(const HostRun& run);
 
 // Prints to pdf and gives the words of its page (from 1) as pdftotext places them; expects the
 // run to succeed. Needs poppler (kv::report::PopplerAvailable).

@@ -73,13 +73,6 @@ TEST(StretchToTheLongestTest, TextsFillTheirColumnsAndFiguresTakeTheLargestOfThe
         EXPECT_EQ(Value(host, row.request, row.field), row.stretched) << row.request << "." << row.field;
 }
 
-const StretchedFixture& Fixture(const std::string& name) {
-    for (const StretchedFixture& fixture : StretchedFixtures())
-        if (fixture.name == name)
-            return fixture;
-    throw std::runtime_error("no stretched fixture " + name);
-}
-
 // The other text forms replace the whole name; numbers held as text fill with digits in every form.
 TEST(StretchToTheLongestTest, WideWordsAndOneWordFillTheWholeColumn) {
     struct Row {
@@ -96,7 +89,7 @@ TEST(StretchToTheLongestTest, WideWordsAndOneWordFillTheWholeColumn) {
         kvtest::TempFolder fixtures("kv_stretch_");
         WriteFixtures(fixtures);
         ReportHost host("kvhost", "library", fixtures.Path());
-        host.StretchToTheLongest(Fixture(row.fixture));
+        host.StretchToTheLongest(StretchedFixtureNamed(row.fixture));
         EXPECT_EQ(Value(host, "AddresseInfo", "Navn"), row.name);
         EXPECT_EQ(Characters(row.name), 30u);
         EXPECT_EQ(Value(host, "AfsatGdn", "ModtagerNavn"), row.recipient);
@@ -133,7 +126,7 @@ TEST(StretchToTheLongestTest, NegativeFiguresAndEmptyOptionalFields) {
         kvtest::TempFolder fixtures("kv_stretch_");
         WriteFixtures(fixtures);
         ReportHost host("kvhost", "library", fixtures.Path());
-        host.StretchToTheLongest(Fixture(row.fixture));
+        host.StretchToTheLongest(StretchedFixtureNamed(row.fixture));
         EXPECT_EQ(Value(host, row.request, row.field), row.value)
             << row.fixture << " " << row.request << "." << row.field;
     }

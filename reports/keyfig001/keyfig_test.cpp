@@ -258,7 +258,7 @@ TEST_P(KeyfigStretchedTest, BothEditionsPrintWithoutTextOverText) {
         SCOPED_TRACE(library);
         testing::ReportHost host(KVHOST, library, TestData / "base");
         host.StretchToTheLongest(GetParam());
-        testing::ExpectCleanLayout(host.Run("print", host.Folder() / "k.pdf"));
+        testing::ExpectPagesLaidOut(host.Run("print", host.Folder() / "k.pdf"));
     }
 }
 KV_INSTANTIATE_STRETCHED(KeyfigStretchedTest);
@@ -298,6 +298,7 @@ TEST_F(KeyfigTest, AMissingMinimumOrShareOfEvergreenFieldsPrintsADash) {
     host.SetField("Plantedaekke", 1, "PlantedaekkePct", "");
     const testing::HostRun share = host.Run("print", host.Folder() / "k.pdf");
     ASSERT_EQ(share.exitCode, 0) << share.out;
+    EXPECT_THAT(share.trace, HasSubstr("label dtSbdtEfterafgroederR3Aktuel: -\n"));
     EXPECT_THAT(share.trace, Not(HasSubstr("-%")));
 }
 

@@ -37,7 +37,7 @@ TEST_F(ManRecvTest, ThePreviewTakesNoPagingKeys) {
 }
 
 TEST_F(ManRecvTest, PrintsWithoutTextOverText) {
-    kv::reports::testing::ExpectCleanLayout(PrintRun());
+    kv::reports::testing::ExpectPagesLaidOut(PrintRun());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -46,7 +46,7 @@ using ManRecvStretchedTest = kv::reports::testing::Stretched<ManRecvTest>;
 
 TEST_P(ManRecvStretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    kv::reports::testing::ExpectCleanLayout(PrintRun());
+    kv::reports::testing::ExpectPagesLaidOut(PrintRun());
 }
 KV_INSTANTIATE_STRETCHED(ManRecvStretchedTest);
 

@@ -29,12 +29,12 @@ private:
     bool HoldingOfYear(int i) const { return Holding(i).Aar == year_; }
     bool ReceivedOrDelivered(int i) const;
     bool UsedAnalysis(int i) const;
-    // Steps the cursor to the next index that passes; false past the end. Without any passing
-    // index the section gives one line of its own, once (given is its flag).
     // The band that repeats a list's column heads at the top of each page its lines continue on:
     // from the print of the band that holds its heads until its last line. Takes the list's needData.
     report::ReportBand& ContinuedHeads(const char* name, report::SubDetail& list,
                                        report::ReportBand& headsBand, double height);
+    // Steps the cursor to the next index that passes; false past the end. Without any passing
+    // index the section gives one line of its own, once (given is its flag).
     bool Step(int& cursor, int count, bool (TDriftTypeOgHusdyrgoedning::*passes)(int) const, bool& noneLine,
               bool& given) const;
     std::string PartnerName(const HusdyrGdnHaendRec& event) const;

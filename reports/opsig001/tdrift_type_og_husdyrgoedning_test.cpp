@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(OperationTypeTest, PrintsWithoutTextOverText) {
-    kv::reports::testing::ExpectCleanLayout(PrintRun());
+    kv::reports::testing::ExpectPagesLaidOut(PrintRun());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -35,7 +35,7 @@ using OperationTypeStretchedTest = kv::reports::testing::Stretched<OperationType
 
 TEST_P(OperationTypeStretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    kv::reports::testing::ExpectCleanLayout(PrintRun());
+    kv::reports::testing::ExpectPagesLaidOut(PrintRun());
 }
 KV_INSTANTIATE_STRETCHED(OperationTypeStretchedTest);
 
@@ -212,7 +212,7 @@ TEST_F(OperationTypeTest, AListContinuedOnANewPageRepeatsItsHeads) {
     }
     EXPECT_GT(eventsContinued, 0);
     EXPECT_GT(analysesContinued, 0);
-    kv::reports::testing::ExpectCleanLayout(run);
+    kv::reports::testing::ExpectPagesLaidOut(run);
 }
 
 TEST_F(OperationTypeTest, EmptySectionsEachPrintTheirOneLine) {

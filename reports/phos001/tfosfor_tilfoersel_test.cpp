@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(PhosphorusTest, PrintsWithoutTextOverText) {
-    kv::reports::testing::ExpectCleanLayout(PrintRun());
+    kv::reports::testing::ExpectPagesLaidOut(PrintRun());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -37,7 +37,7 @@ using PhosphorusStretchedTest = kv::reports::testing::Stretched<PhosphorusTest>;
 
 TEST_P(PhosphorusStretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    kv::reports::testing::ExpectCleanLayout(PrintRun());
+    kv::reports::testing::ExpectPagesLaidOut(PrintRun());
 }
 KV_INSTANTIATE_STRETCHED(PhosphorusStretchedTest);
 

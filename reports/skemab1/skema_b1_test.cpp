@@ -19,7 +19,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using kv::reports::testing::ExpectCleanLayout;
+using kv::reports::testing::ExpectPagesLaidOut;
 using kv::reports::testing::HostRun;
 using kv::reports::testing::ReportHost;
 
@@ -130,7 +130,7 @@ TEST_F(SkemaB1Test, AGrazingOnlyRecipientsLineCarriesItsOwnName) {
     const auto footer = Bands(run.trace, "FooterForsideLagre");
     ASSERT_EQ(footer.size(), 1u);
     EXPECT_THAT(footer[0], HasSubstr("lblSumKgN: 981 [bold]\n    label lblSumDE: 4,5 [bold]\n"));
-    ExpectCleanLayout(run);
+    ExpectPagesLaidOut(run);
 }
 
 // A recipient's address lines close up under the name, however many are empty: the town never
@@ -197,13 +197,13 @@ TEST_F(SkemaB1Test, FrontPageContinuesUnderItsColumnHeads) {
     ASSERT_NE(page, std::string::npos);
     const std::string sumPage = run.trace.substr(page, sum - page);
     EXPECT_THAT(sumPage, HasSubstr("  band sdtlForsideLagre ")) << sumPage;
-    ExpectCleanLayout(run);
+    ExpectPagesLaidOut(run);
 }
 
 TEST_F(SkemaB1Test, EveryEditionPrintsWithoutTextOverText) {
     for (const char* library : {"FrmD1001", "FrmD1002", "FrmD1005"}) {
         SCOPED_TRACE(library);
-        ExpectCleanLayout(Print(library));
+        ExpectPagesLaidOut(Print(library));
     }
 }
 
@@ -216,7 +216,7 @@ TEST_P(SkemaB1StretchedTest, EveryEditionPrintsWithoutTextOverText) {
         SCOPED_TRACE(library);
         ReportHost host(KVHOST, Library(library), KV_FIXTURES);
         host.StretchToTheLongest(GetParam());
-        ExpectCleanLayout(host.Run("print", host.Folder() / "b1.pdf"));
+        ExpectPagesLaidOut(host.Run("print", host.Folder() / "b1.pdf"));
     }
 }
 KV_INSTANTIATE_STRETCHED(SkemaB1StretchedTest);

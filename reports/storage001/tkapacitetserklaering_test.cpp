@@ -10,7 +10,7 @@
 namespace {
 
 using kv::reports::testing::AllPrinted;
-using kv::reports::testing::ExpectCleanLayout;
+using kv::reports::testing::ExpectPagesLaidOut;
 using kv::reports::testing::ExpectFirstStoredPage;
 using kv::reports::testing::HostRun;
 using kv::reports::testing::Printed;
@@ -94,7 +94,7 @@ TEST_F(StorageTest, PrintAfterPreviewGivesTheSameReport) {
 }
 
 TEST_F(StorageTest, PrintsWithoutTextOverText) {
-    ExpectCleanLayout(PrintRun());
+    ExpectPagesLaidOut(PrintRun());
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of
@@ -103,7 +103,7 @@ using StorageStretchedTest = kv::reports::testing::Stretched<StorageTest>;
 
 TEST_P(StorageStretchedTest, PrintsWithoutTextOverText) {
     host_.StretchToTheLongest(GetParam());
-    ExpectCleanLayout(PrintRun());
+    ExpectPagesLaidOut(PrintRun());
 }
 KV_INSTANTIATE_STRETCHED(StorageStretchedTest);
 
