@@ -70,8 +70,13 @@ bool CreateAdviserConfiguration(const fs::path& base, const std::string& initial
     }
     const fs::path sharedIni = base / "CONFIG.INI";
     // Sealing anew a file someone else changed would make his change look like ours.
-    if (!IniSealOk(sharedIni.string())) {
-        error = sharedIni.string() + " mangler, eller dens segl passer ikke til dens tekst";
+    try {
+        if (!IniSealOk(sharedIni.string())) {
+            error = sharedIni.string() + " mangler, eller dens segl passer ikke til dens tekst";
+            return false;
+        }
+    } catch (const EInOutError& e) {
+        error = e.Message();
         return false;
     }
     const std::string brugerDir =

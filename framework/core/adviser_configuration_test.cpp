@@ -1,6 +1,7 @@
 // Tests of an adviser's own configuration in a shared base folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -134,6 +135,20 @@ TEST_F(AdviserConfiguration, RefusedWithNothingWritten) {
     EXPECT_FALSE(CreateAdviserConfiguration(root_ / "base", "JEN", error));
     EXPECT_NE(error.find("segl"), std::string::npos) << error;
     EXPECT_EQ(ReadFile("CONFIG.INI"), shared);
+    EXPECT_FALSE(fs::exists(Own("JEN")));
+
+    // A seal that cannot be checked for want of a temporary folder is refused with why.
+    ASSERT_TRUE(WriteIniSeal((root_ / "base" / "CONFIG.INI").string()));
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string tmpBefore = tmp ? tmp : "";
+    ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
+    const bool made = CreateAdviserConfiguration(root_ / "base", "JEN", error);
+    if (tmp)
+        ::setenv("TMPDIR", tmpBefore.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_FALSE(made);
+    EXPECT_NE(error.find("den midlertidige mappe"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(Own("JEN")));
 }
 
