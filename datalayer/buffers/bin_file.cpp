@@ -145,17 +145,6 @@ void TBinFile::BinReadHeader(TableBlockHeader& header) {
     header = h;
 }
 
-void TBinFile::PeekHeader(TableBlockHeader& header) {
-    if (state_ != TBinFileState::Reading)
-        RaiseInOut(FileNotOpen);
-    const off_t pos = ftello(file_);
-    if (pos < 0)
-        RaiseCorrupt();
-    BinReadHeader(header);
-    if (fseeko(file_, pos, SEEK_SET) != 0)
-        RaiseInOut(errno != 0 ? errno : EIO);
-}
-
 void TBinFile::SeekTo(int64_t offset) {
     if (state_ != TBinFileState::Reading)
         RaiseInOut(FileNotOpen);

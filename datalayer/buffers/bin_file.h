@@ -48,9 +48,6 @@ public:
     // A header whose sizes do not hold together, or whose records run past the end of the file,
     // is refused as a corrupt file before anything is allocated for it.
     void BinReadHeader(TableBlockHeader& header);
-    // The next block's header, checked as BinReadHeader checks it, without moving the read
-    // position. Only a plain file can be peeked at: another raises EKvIOErr.
-    void PeekHeader(TableBlockHeader& header);
     // Moves the read position to offset, from the start of a plain file; EKvIOErr when it cannot.
     void SeekTo(int64_t offset);
     // A nil buffer reads nothing.

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "datalayer/buffers/init_record.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/normbuffers/opt_id_stamp.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "transfer/pdabridge/diverse_parameter_row.h"
 #include "transfer/pdabridge/handheld_identity_rows.h"
 #include "transfer/pdabridge/transfer_tables.h"
 
@@ -70,24 +70,10 @@ std::optional<THandheldIdentities::THeld> THandheldIdentities::Find(const std::s
     return std::nullopt;
 }
 
-fr::TRec_M_DIVERSEPARAMETRE THandheldIdentities::NewRow(int32_t number, const std::string& text,
-                                                        double value) const {
-    fr::TRec_M_DIVERSEPARAMETRE rec{};
-    InitRecord(TCatalogueGeneration{FieldGeneration}, M_DIVERSEPARAMETRE, &rec);
-    PutFieldText(rec.DVP_EJENDOM_ID, member_);
-    rec.DVP_PARAMETERGRUPPE = HandheldLinkGroup;
-    rec.DVP_PARAMETERNR = number;
-    rec.DVP_PLANNR = plan_;
-    SetOptIdStamp(M_DIVERSEPARAMETRE, &rec);
-    PutFieldText(rec.DVP_TEKST, text);
-    rec.DVP_VAERDI = value;
-    return rec;
-}
-
 void THandheldIdentities::TakeOverForThisFile() {
     ODBCSTMT stmt(markdb_);
     stmt.SQLExecDirect("delete from M_DIVERSEPARAMETRE " + PlanRows(plan_, HandheldFileNumber));
-    fr::TRec_M_DIVERSEPARAMETRE file = NewRow(HandheldFileNumber, fileIdentity_, 0);
+    fr::TRec_M_DIVERSEPARAMETRE file = DiverseParameterRow(member_, HandheldLinkGroup, HandheldFileNumber, plan_, fileIdentity_, 0);
     if (stmt.Succeeded())
         stmt.SQLInsert(M_DIVERSEPARAMETRE, &file);
     if (!stmt.Succeeded())
@@ -110,7 +96,7 @@ void THandheldIdentities::Remember(const std::string& kind, int32_t handheldId, 
         int32_t number = FirstHandheldIdentityNumber;
         for (const auto& r : rows_)
             number = std::max(number, r.DVP_PARAMETERNR + 1);
-        fr::TRec_M_DIVERSEPARAMETRE rec = NewRow(number, text, fieldId);
+        fr::TRec_M_DIVERSEPARAMETRE rec = DiverseParameterRow(member_, HandheldLinkGroup, number, plan_, text, fieldId);
         stmt.SQLInsert(M_DIVERSEPARAMETRE, &rec);
         rows_.push_back(rec);
     }

@@ -44,7 +44,6 @@ public:
 private:
     static std::string Text(const std::string& kind, int32_t handheldId);
     fr::TRec_M_DIVERSEPARAMETRE* Row(const std::string& text);
-    fr::TRec_M_DIVERSEPARAMETRE NewRow(int32_t number, const std::string& text, double value) const;
     // The rows of another file go; the row naming this one takes their place.
     void TakeOverForThisFile();
 

@@ -1,15 +1,13 @@
 // The import's marks in group 11 of M_DIVERSEPARAMETRE.
 #include "transfer/pdabridge/import_marks.h"
 
-#include "datalayer/buffers/init_record.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
-#include "datalayer/normbuffers/norm_ref.h"
-#include "datalayer/normbuffers/opt_id_stamp.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "transfer/pdabridge/diverse_parameter_row.h"
 #include "transfer/pdabridge/transfer_tables.h"
 
 namespace kv {
@@ -26,16 +24,7 @@ std::string MarkRow(int32_t number) {
 
 // The mark of the number, stamped now.
 fr::TRec_M_DIVERSEPARAMETRE Mark(const std::string& member, int32_t number, const char* text, double value) {
-    fr::TRec_M_DIVERSEPARAMETRE rec{};
-    InitRecord(TCatalogueGeneration{FieldGeneration}, M_DIVERSEPARAMETRE, &rec);
-    PutFieldText(rec.DVP_EJENDOM_ID, member);
-    rec.DVP_PARAMETERGRUPPE = 11;
-    rec.DVP_PARAMETERNR = number;
-    rec.DVP_PLANNR = 0;
-    SetOptIdStamp(M_DIVERSEPARAMETRE, &rec);
-    PutFieldText(rec.DVP_TEKST, text);
-    rec.DVP_VAERDI = value;
-    return rec;
+    return DiverseParameterRow(member, 11, number, 0, text, value);
 }
 
 } // namespace
