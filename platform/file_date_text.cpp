@@ -1,8 +1,6 @@
 // The files' forms of a date held as text.
 #include "platform/file_date_text.h"
 
-#include "platform/date_time.h"
-
 namespace kv {
 
 namespace {
@@ -29,8 +27,7 @@ std::optional<TFileDateTime> ReadFileDateText(std::string_view text) {
                      Digits(text, 8, 2, t.day);
     const bool danish = !iso && text.size() != 23 && text[2] == '-' && text[5] == '-' && Digits(text, 0, 2, t.day) &&
                         Digits(text, 3, 2, t.month) && Digits(text, 6, 4, t.year);
-    TDateTime unused = 0;
-    if ((!iso && !danish) || !TryEncodeDate(t.year, t.month, t.day, unused))
+    if ((!iso && !danish) || !TryEncodeDate(t.year, t.month, t.day, t.date))
         return std::nullopt;
     if (text.size() == 10)
         return t;
@@ -39,7 +36,7 @@ std::optional<TFileDateTime> ReadFileDateText(std::string_view text) {
         return std::nullopt;
     if (text.size() == 23 && (text[19] != '.' || !Digits(text, 20, 3, t.millisecond)))
         return std::nullopt;
-    if (!TryEncodeTime(t.hour, t.minute, t.second, t.millisecond, unused))
+    if (!TryEncodeTime(t.hour, t.minute, t.second, t.millisecond, t.time))
         return std::nullopt;
     return t;
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/date_time.h"
+
 namespace kv {
 
 // A day and time that exist: years 1 to 9999, hours 0 to 23, minutes and seconds 0 to 59.
@@ -16,6 +18,9 @@ struct TFileDateTime {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
+    // The day and the time of day as serials (platform/date_time.h).
+    TDateTime date = 0;
+    TDateTime time = 0;
 };
 
 // "YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss", "dd-mm-yyyy", "dd-mm-yyyy hh:mm:ss", and

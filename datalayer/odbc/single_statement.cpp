@@ -522,16 +522,16 @@ TSqlLexis SqlLexisOf(std::string_view dbmsName) {
 bool WhereHoldsOneStatement(std::string_view where, TSqlLexis lexis) {
     if (!MaySeparateStatements(where))
         return true;
-    const bool sqlite = OneStatement(TSQLiteTokens(where), nullptr);
+    const auto oneForSQLite = [where] { return OneStatement(TSQLiteTokens(where), nullptr); };
     switch (lexis) {
     case TSqlLexis::SQLite:
-        return sqlite;
+        return oneForSQLite();
     case TSqlLexis::PostgreSQL:
         return OnePostgresStatement(where);
     case TSqlLexis::Unknown:
         break;
     }
-    return sqlite && OnePostgresStatement(where);
+    return oneForSQLite() && OnePostgresStatement(where);
 }
 
 bool HoldsOneStatement(std::string_view sql, TSqlLexis lexis) {

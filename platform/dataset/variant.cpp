@@ -213,12 +213,9 @@ std::string DateTimeToIsoText(TDateTime value) {
 
 bool TryFileTextToDateTime(std::string_view text, TDateTime& value) {
     const std::optional<TFileDateTime> t = ReadFileDateText(text);
-    TDateTime date = 0, time = 0;
-    if (!t || !TryEncodeDate(t->year, t->month, t->day, date) ||
-        !TryEncodeTime(t->hour, t->minute, t->second, t->millisecond, time)) {
+    if (!t)
         return false;
-    }
-    value = date < 0 ? date - time : date + time;
+    value = t->date < 0 ? t->date - t->time : t->date + t->time;
     return true;
 }
 
