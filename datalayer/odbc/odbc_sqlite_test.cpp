@@ -872,6 +872,38 @@ TEST_F(SQLiteFile, ASelectOnAStatementKeptPreparedReadsWhatAFreshOneReads) {
     EXPECT_STREQ(second, "z");
 }
 
+// A connection closed and opened on another file keeps none of the first file's statements:
+// the same select text reads the second file's rows, as a connection opened on it alone does.
+TEST_F(SQLiteFile, AConnectionOpenedOnAnotherFileReadsThatFilesRows) {
+    const std::filesystem::path otherFile = folder / "other.mdb";
+    for (const auto& [file, row] : {std::pair{databaseFile, "(1, 'a')"}, std::pair{otherFile, "(1, 'o')"}}) {
+        std::filesystem::remove(file);
+        SqliteDatabase setup(file, SqliteOpenMode::Create, 1000);
+        setup.Exec(std::string("CREATE TABLE t (k integer, v varchar(10)); INSERT INTO t VALUES ") + row);
+    }
+    auto read = [](ODBCdbCl& db) {
+        char v[11] = "?";
+        TDynSQL q("q", db);
+        q.AddColumn("v", v, 'C', 10);
+        std::string rows;
+        for (q.Execute("SELECT v FROM t WHERE k = 1"); q.Succeeded(); q.Fetch())
+            rows += v;
+        return rows;
+    };
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    EXPECT_EQ(read(db), "a");
+    EXPECT_EQ(read(db), "a") << "its statement kept prepared";
+    db.Close();
+    connectString = SQLiteConnectString(otherFile);
+    db.DriverConnect(connectString);
+    ASSERT_TRUE(db.Succeeded());
+    ODBCdbCl cold(DataSource, "admin", "", layer);
+    ASSERT_TRUE(cold.Succeeded());
+    EXPECT_EQ(read(cold), "o");
+    EXPECT_EQ(read(db), read(cold));
+}
+
 // A record's select whose table changed its columns since the same text ran is refused, as
 // a fresh statement's would be: the columns are described anew.
 TEST_F(SQLiteFile, ARecordsSelectKeptPreparedSeesTheTablesColumnsAsTheyNowStand) {
