@@ -63,4 +63,8 @@ bool TableBlockHeader::IsConsistent() const {
     return static_cast<int64_t>(Count) * RecSize <= AllocBytes;
 }
 
+std::string TableBlockHeader::NameText() const {
+    return std::string(Name.data(), ::strnlen(Name.data(), Name.size()));
+}
+
 } // namespace kv

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -26,6 +27,8 @@ struct TableBlockHeader {
     // What a reader must know before it trusts the sizes: a positive record size, counts that are
     // not negative, Count records that fit in AllocBytes and a mode the suite writes (1, 2 or 3).
     bool IsConsistent() const;
+    // The table's name, up to its zero.
+    std::string NameText() const;
 };
 
 } // namespace kv

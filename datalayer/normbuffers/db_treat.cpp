@@ -2,7 +2,6 @@
 #include "datalayer/normbuffers/db_treat.h"
 
 #include <fcntl.h>
-#include <string.h>
 #include <unistd.h>
 
 #include "datalayer/buffers/bin_file.h"
@@ -141,7 +140,7 @@ bool TTableBinCheck::NextBlock(const std::string& wantedName, void* buffer, int3
     if (!h.IsConsistent())
         return false;
     const off_t here = ::lseek(fd_, 0, SEEK_CUR);
-    if (std::string(h.Name.data(), ::strnlen(h.Name.data(), h.Name.size())) == wantedName) {
+    if (h.NameText() == wantedName) {
         if (h.Count > 0 && bufSize > 0 && h.RecSize >= bufSize &&
             ::read(fd_, buffer, static_cast<size_t>(bufSize)) == bufSize) {
             EndPos = here + bufSize;

@@ -2,7 +2,6 @@
 #include "datalayer/normbuffers/norm_file_index.h"
 
 #include <fcntl.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,14 +14,6 @@
 #include "platform/file_error_reason.h"
 
 namespace kv {
-
-namespace {
-
-std::string BlockName(const TableBlockHeader& h) {
-    return std::string(h.Name.data(), ::strnlen(h.Name.data(), h.Name.size()));
-}
-
-} // namespace
 
 bool TNormFileIndex::Read(const std::string& fileName) {
     blocks_.clear();
@@ -63,7 +54,7 @@ bool TNormFileIndex::Read(const std::string& fileName) {
 
 const TNormFileIndex::TBlock* TNormFileIndex::Find(ODBCTableNo table) const {
     for (const TBlock& block : blocks_)
-        if (BlockName(block.Header) == ODBCTablePrefixes[table])
+        if (block.Header.NameText() == ODBCTablePrefixes[table])
             return &block;
     return nullptr;
 }
