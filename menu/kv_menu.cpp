@@ -471,12 +471,17 @@ void TKvMenu::AfterCreate() {
 void TKvMenu::PutRightAKilledConsoleRun() {
     if (!menuDb_)
         return;
+    // No marker, no run at work or killed: nothing to put right, and the marker is not taken, so
+    // that a Ledgnum starting now is not refused.
+    const std::string backup = MenuBackupFile();
+    std::error_code ec;
+    if (!std::filesystem::exists(TMenuBackupRun::MarkerOf(backup), ec))
+        return;
     bool fromSettings = false;
     const std::string connect = MenuDatabaseConnectString(&fromSettings);
     const std::string database = fromSettings ? dbqFromConnectString(connect) : std::string();
     if (database.empty())
         return; // a database server: no run makes a backup of it
-    const std::string backup = MenuBackupFile();
     std::string why;
     const std::unique_ptr<TMenuBackupRun> run = TMenuBackupRun::Take(backup, "", why);
     // None, or one at work: its lock refuses the sign-on, as it should.
@@ -485,7 +490,6 @@ void TKvMenu::PutRightAKilledConsoleRun() {
     const TMenuBackupRun::TLeft left = *run->Left();
     const std::string pid = std::to_string(left.pid);
     // Without its backup nothing can be put back: what it changed stays.
-    std::error_code ec;
     const bool restore =
         left.stage == TMenuBackupRun::TStage::Changing && std::filesystem::exists(backup, ec);
     if (restore) {
