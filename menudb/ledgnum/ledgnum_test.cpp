@@ -221,6 +221,7 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
 // mode says read-only: the run tries what it would do before it changes anything. Each is tried
 // only where the test may make it.
 TEST_F(LedgnumTest, AMenuDatabaseTheSystemKeepsFromWritingIsLeftAsItIs) {
+    int ran = 0;
     for (const bool mount : {true, false}) {
         SCOPED_TRACE(mount ? "a read-only mount" : "chattr +i");
         fs::remove_all(root_);
@@ -242,6 +243,7 @@ TEST_F(LedgnumTest, AMenuDatabaseTheSystemKeepsFromWritingIsLeftAsItIs) {
             std::cout << "[  SKIPPED ] the test may not make it here: " << refused << "\n";
             continue;
         }
+        ++ran;
         EXPECT_EQ(run->ExitCode, 1);
         EXPECT_EQ(Unwrapped(run->Out), Unwrapped(WithPath("Menudatabasen " + database_.string() +
                                                           " er skrivebeskyttet og er ikke \xc3\xa6ndret.")));
@@ -249,6 +251,8 @@ TEST_F(LedgnumTest, AMenuDatabaseTheSystemKeepsFromWritingIsLeftAsItIs) {
         EXPECT_FALSE(fs::exists(backup_));
         EXPECT_FALSE(fs::exists(csv_));
     }
+    if (ran == 0)
+        GTEST_SKIP() << "neither a read-only mount nor an immutable file may be made here";
 }
 
 // Output into a pipe nobody reads any more: the run still ends by itself and gives back the
