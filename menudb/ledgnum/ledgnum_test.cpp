@@ -22,6 +22,7 @@
 
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
+#include "menudb/console/console_output.h"
 #include "platform/ipc/child_process.h"
 #include "platform/registry.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -109,7 +110,8 @@ protected:
         return kvtest::RunChild(LEDGNUM_PROGRAM, arguments, Environment());
     }
 
-    // The error text as one line: the console wraps it where the folder's length puts its end.
+    // The text after the first blank line as one line: the console wraps a message where the
+    // folder's length puts its end.
     static std::string Unwrapped(std::string out) {
         const size_t text = out.find("\n\n");
         if (text != std::string::npos && out.size() > text + 3)
@@ -117,8 +119,9 @@ protected:
         return out;
     }
 
+    // An error as the console shows it, the program's path on its first lines.
     std::string WithPath(const std::string& text) const {
-        return "FEJL:     " + fs::canonical(LEDGNUM_PROGRAM).string() + "\n\n" + text + "\n";
+        return ConsoleLayout("FEJL:     " + fs::canonical(LEDGNUM_PROGRAM).string() + "\n\n" + text);
     }
 
     kvtest::TempFolder temp_{"kv_ledgnum_"};
@@ -167,7 +170,7 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
     };
     const Case cases[] = {
         {"no permission", [this] { WriteConfig("n"); },
-         WithPath("Funktionen kan ikke udf\xc3\xb8res fra denne arbejdsplads. Skal udf\xc3\xb8res fra en\n"
+         WithPath("Funktionen kan ikke udf\xc3\xb8res fra denne arbejdsplads. Skal udf\xc3\xb8res fra en "
                   "arbejdsplads med adgang til opret medlem."),
          false},
         {"version 1",
@@ -210,7 +213,7 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
         const std::string before = ReadBytes(database_);
         kvtest::ChildResult run = Run({"-c", csv_.string()});
         EXPECT_EQ(run.ExitCode, 1) << c.what;
-        EXPECT_EQ(Unwrapped(run.Out), Unwrapped(c.out)) << c.what;
+        EXPECT_EQ(run.Out, c.out) << c.what;
         EXPECT_EQ(fs::exists(backup_), c.backup) << c.what;
         EXPECT_EQ(ReadBytes(database_), before) << c.what;
         EXPECT_FALSE(fs::exists(csv_)) << c.what;
@@ -245,8 +248,8 @@ TEST_F(LedgnumTest, AMenuDatabaseTheSystemKeepsFromWritingIsLeftAsItIs) {
         }
         ++ran;
         EXPECT_EQ(run->ExitCode, 1);
-        EXPECT_EQ(Unwrapped(run->Out), Unwrapped(WithPath("Menudatabasen " + database_.string() +
-                                                          " er skrivebeskyttet og er ikke \xc3\xa6ndret.")));
+        EXPECT_EQ(run->Out, WithPath("Menudatabasen " + database_.string() +
+                                     " er skrivebeskyttet og er ikke \xc3\xa6ndret."));
         EXPECT_EQ(ReadBytes(database_), before);
         EXPECT_FALSE(fs::exists(backup_));
         EXPECT_FALSE(fs::exists(csv_));
@@ -438,9 +441,8 @@ TEST_F(LedgnumTest, ASecondRunBesideOneAtWorkIsRefusedAndChangesNothing) {
     const std::string backup = ReadBytes(backup_);
     kvtest::ChildResult second = Run({"-c", (root_ / "second.csv").string()});
     EXPECT_EQ(second.ExitCode, 1);
-    EXPECT_EQ(Unwrapped(second.Out),
-              Unwrapped(WithPath("En anden kørsel arbejder på menudatabasen med bakfilen " +
-                                 backup_.string() + ".")));
+    EXPECT_EQ(second.Out,
+              WithPath("En anden kørsel arbejder på menudatabasen med bakfilen " + backup_.string() + "."));
     EXPECT_EQ(ReadBytes(backup_), backup) << "the first run's backup stays";
     first.Kill(SIGTERM);
     ASSERT_TRUE(first.WaitForExit(30000).has_value());
