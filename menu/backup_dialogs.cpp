@@ -246,6 +246,7 @@ void TSikUd_ME_udlaes::btnOKClick() {
                       "sikkerhedskopieringen. Derfor kan sikkerhedskopieringen måske ikke fuldføres. Skal "
                       "sikkerhedskopieringen udlæses?")) != mrYes)
         return;
+    const bool onServer = MenuDatabaseFile().empty();
     bool ok = true;
     {
         THourglass hourglass;
@@ -266,7 +267,6 @@ void TSikUd_ME_udlaes::btnOKClick() {
             archives.push_back(zipFile_);
         }
         // A menu database on a server goes into the backup as a copy of its tables.
-        const bool onServer = MenuDatabaseFile().empty();
         if (ok && onServer) {
             const fs::path folder = temporary.Path() / "server";
             std::string error;
@@ -306,9 +306,8 @@ void TSikUd_ME_udlaes::btnOKClick() {
     }
     if (ok) {
         KvInformation(Translate("¤1 Sikkerhedskopien er udlæst.") +
-                      (MenuDatabaseFile().empty()
-                           ? " " + Translate("¤0 Den holder også en kopi af menudatabasen på serveren.")
-                           : std::string()));
+                      (onServer ? " " + Translate("¤0 Den holder også en kopi af menudatabasen på serveren.")
+                                : std::string()));
         SetProgress(0);
         SetModalResult(Done);
     }

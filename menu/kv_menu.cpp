@@ -16,7 +16,6 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
-#include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
@@ -40,6 +39,7 @@
 #include "menu/farm_picture_view.h"
 #include "menu/install_log_viewer.h"
 #include "menu/menu_call_dispatcher.h"
+#include "menu/menu_database_backup.h"
 #include "menu/module_manager.h"
 #include "menu/module_number.h"
 #include "menu/program_update.h"
@@ -303,12 +303,7 @@ void TKvMenu::CloseMenuDb() {
 bool TKvMenu::ReopenMenuDb() {
     if (!menuDb_)
         return false;
-    const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
-    TODBCLayer& layer = ODBCLayer();
-    std::optional<std::string> connect;
-    if (layer.GetODBCConnectString)
-        connect = layer.GetODBCConnectString("menudb", login.userName, login.password);
-    menuDb_->DriverConnect(connect ? *connect : WithLogin("DSN=menudb", login.userName, login.password));
+    menuDb_->DriverConnect(MenuDatabaseConnectString());
     return menuDb_->Succeeded();
 }
 
@@ -476,15 +471,17 @@ void TKvMenu::AfterCreate() {
 void TKvMenu::PutRightAKilledConsoleRun() {
     if (!menuDb_)
         return;
-    const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
-    TODBCLayer& layer = ODBCLayer();
-    const std::optional<std::string> connect =
-        layer.GetODBCConnectString ? layer.GetODBCConnectString("menudb", login.userName, login.password)
-                                   : std::nullopt;
-    const std::string database = connect ? dbqFromConnectString(*connect) : std::string();
+    // No marker, no run at work or killed: nothing to put right, and the marker is not taken, so
+    // that a Ledgnum starting now is not refused.
+    const std::string backup = MenuBackupFile();
+    std::error_code ec;
+    if (!std::filesystem::exists(TMenuBackupRun::MarkerOf(backup), ec))
+        return;
+    bool fromSettings = false;
+    const std::string connect = MenuDatabaseConnectString(&fromSettings);
+    const std::string database = fromSettings ? dbqFromConnectString(connect) : std::string();
     if (database.empty())
         return; // a database server: no run makes a backup of it
-    const std::string backup = MenuBackupFile();
     std::string why;
     const std::unique_ptr<TMenuBackupRun> run = TMenuBackupRun::Take(backup, "", why);
     // None, or one at work: its lock refuses the sign-on, as it should.
@@ -493,7 +490,6 @@ void TKvMenu::PutRightAKilledConsoleRun() {
     const TMenuBackupRun::TLeft left = *run->Left();
     const std::string pid = std::to_string(left.pid);
     // Without its backup nothing can be put back: what it changed stays.
-    std::error_code ec;
     const bool restore =
         left.stage == TMenuBackupRun::TStage::Changing && std::filesystem::exists(backup, ec);
     if (restore) {

@@ -154,6 +154,20 @@ TEST_F(MenuWindow, AConsoleRunKilledWhileItChangedTheMenuDatabaseIsPutRightAtThe
               std::string::npos)
         << BatchLog();
 }
+
+// With no console run's marker there is nothing to put right: the start makes no marker of its
+// own to look, so a Ledgnum starting at that moment finds no lock of the menu's on it.
+TEST_F(MenuWindow, AStartWithoutAConsoleRunsMarkerMakesNoMarker) {
+    const std::string backup = MenuBackupFile();
+    const fs::path folder = fs::path(backup).parent_path();
+    fs::create_directories(folder);
+    ASSERT_FALSE(fs::exists(TMenuBackupRun::MarkerOf(backup)));
+    const fs::file_time_type past = fs::last_write_time(folder) - std::chrono::hours(24);
+    fs::last_write_time(folder, past);
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    EXPECT_EQ(menu_->StartDialogState(), 3) << "signed on; batch log:\n" << BatchLog();
+    EXPECT_EQ(fs::last_write_time(folder), past) << "no marker was made in " << folder << " and taken away";
+}
 #endif
 
 TEST_F(MenuWindow, AStateReportForAnotherProgramsWindowIsDropped) {

@@ -17,22 +17,12 @@
 #include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/odbc/sqlite_connect_target.h"
 #include "datalayer/schemadatabase/database_copy.h"
-#include "framework/core/suite_config.h"
 
 namespace kv {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The menu database's connect string as the menu connects with it, with its login.
-std::string MenuDatabaseConnect() {
-    const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
-    std::string connect;
-    if (SuiteConfig().GetODBCConnectString(connect, "menudb", login.userName, login.password))
-        return connect;
-    return WithLogin("DSN=menudb", login.userName, login.password);
-}
 
 const TDatabaseKind& MenuDatabaseKind() {
     return *FindDatabaseKind("menudb");
@@ -59,13 +49,25 @@ bool DeleteAllRows(ODBCdbCl& db, ODBCTableNo table, TCollectedBoxes& boxes, std:
 
 } // namespace
 
+std::string MenuDatabaseConnectString(bool* fromSettings) {
+    const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
+    TODBCLayer& layer = ODBCLayer();
+    std::optional<std::string> connect;
+    if (layer.GetODBCConnectString)
+        connect = layer.GetODBCConnectString("menudb", login.userName, login.password);
+    if (fromSettings)
+        *fromSettings = connect.has_value();
+    return connect ? *connect : WithLogin("DSN=menudb", login.userName, login.password);
+}
+
 fs::path MenuDatabaseFile() {
-    const std::optional<TSQLiteConnectTarget> target = SQLiteConnectTarget(MenuDatabaseConnect());
+    const std::optional<TSQLiteConnectTarget> target = SQLiteConnectTarget(MenuDatabaseConnectString());
     return target ? target->File : fs::path();
 }
 
 bool CopyServerMenuDatabase(const fs::path& copy, std::string& error) {
-    return CopyDatabase(MenuDatabaseKind(), MenuDatabaseConnect(), SQLiteConnectString(copy, false), error);
+    return CopyDatabase(MenuDatabaseKind(), MenuDatabaseConnectString(), SQLiteConnectString(copy, false),
+                        error);
 }
 
 bool KeepLocksOfNow(const fs::path& restoredCopy, std::string& error) {
@@ -77,7 +79,7 @@ bool KeepLocksOfNow(const fs::path& restoredCopy, std::string& error) {
     {
         TCollectedBoxes boxes;
         TODBCLayer liveLayer, copyLayer;
-        TOwnConnection live(liveLayer, MenuDatabaseConnect());
+        TOwnConnection live(liveLayer, MenuDatabaseConnectString());
         TOwnConnection copy(copyLayer, SQLiteConnectString(restoredCopy));
         if (!live.db.Succeeded() || !copy.db.Succeeded()) {
             error = boxes.Take();
@@ -108,7 +110,7 @@ bool TServerMenuDatabaseRestore::Load(const fs::path& copy, std::string& error) 
     TCollectedBoxes boxes;
     layer_->RaiseODBCErrors = false;
     server_ = std::make_unique<ODBCdbCl>(ODBCdbCl::Unconnected{}, *layer_);
-    server_->DriverConnect(MenuDatabaseConnect());
+    server_->DriverConnect(MenuDatabaseConnectString());
     TODBCLayer copyLayer;
     TOwnConnection source(copyLayer, SQLiteConnectString(copy));
     if (!server_->Succeeded() || !source.db.Succeeded()) {

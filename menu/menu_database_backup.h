@@ -19,6 +19,11 @@ class TODBCTransaction;
 inline constexpr const char* ServerCopyArchiveName = "menudb_server.zip";
 inline constexpr const char* ServerCopyFileName = "menudb.mdb";
 
+// The menu database's connect string as the menu connects with it, with the login of the
+// password file: the one the data layer's hook gives from the suite's settings, or else the
+// "menudb" data source's. fromSettings, when given, tells whether the hook gave it.
+std::string MenuDatabaseConnectString(bool* fromSettings = nullptr);
+
 // The file of the configuration's menu database; empty when the menu database is on a server
 // (its connect string names no SQLite file).
 std::filesystem::path MenuDatabaseFile();

@@ -703,10 +703,8 @@ void TModuleManager::HandleChange(TModule& module) {
 void TModuleManager::HandleHasClosed(TModule& module) {
     MenuLog("Fagmodul " + module.Key + " har lukket");
     // The module's files go back as its process ends: until then it keeps its lock, and what
-    // comes next (the menu's end, the next module) waits.
+    // comes next (the menu's end, the next module) waits for the exit watch set at its launch.
     if (module.Process && module.Process->Running()) {
-        if (!module.ClosedReported && hooks_.watchExit && module.Process->ExitFd() >= 0)
-            hooks_.watchExit(module.Process->ExitFd(), [this] { PollModules(); });
         module.ClosedReported = true;
         return;
     }

@@ -71,7 +71,7 @@ bool PutMenuBackupBack(const std::string& backup, const std::string& database) {
 
 std::unique_ptr<TMenuBackupRun> TMenuBackupRun::Take(const std::string& backup, const std::string& user,
                                                      std::string& why) {
-    const std::string marker = backup + ".run";
+    const std::string marker = MarkerOf(backup);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(marker).parent_path(), ec);
     // The marker another process removed while this one opened it is no marker: taken again.

@@ -30,6 +30,8 @@ public:
         std::string user; // whose menu lock it set (Windows-1252)
     };
 
+    // The marker file of the backup, there while a run is at work or after one was killed.
+    static std::string MarkerOf(const std::string& backup) { return backup + ".run"; }
     // The marker of the backup, held by this process for the run of user; null, with why, when
     // another run at work holds it or it cannot be made.
     static std::unique_ptr<TMenuBackupRun> Take(const std::string& backup, const std::string& user,

@@ -187,8 +187,6 @@ TEST_F(HubconvTest, AFailedColumnStepPutsTheBackupBackAndRecordsNoVersion) {
     EXPECT_EQ(Column("select VER_ADMVERSION from MENUDB_VERSION"), std::vector<std::string>{"1"});
 }
 
-// A read-only database (the mode bits; root could write it all the same) is not upgraded, and
-// the run says that and nothing else: no backup is made and none is put back.
 // A database the run could not change is left as it is, and the run says only that: whether its
 // mode says so (root could write it all the same), its file system is mounted read-only, or the
 // file is immutable. The last two are tried only where the test may make them.

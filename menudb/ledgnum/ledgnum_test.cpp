@@ -22,6 +22,7 @@
 
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
+#include "menudb/console/console_output.h"
 #include "platform/ipc/child_process.h"
 #include "platform/registry.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -109,7 +110,8 @@ protected:
         return kvtest::RunChild(LEDGNUM_PROGRAM, arguments, Environment());
     }
 
-    // The error text as one line: the console wraps it where the folder's length puts its end.
+    // The text after the first blank line as one line: the console wraps a message where the
+    // folder's length puts its end.
     static std::string Unwrapped(std::string out) {
         const size_t text = out.find("\n\n");
         if (text != std::string::npos && out.size() > text + 3)
@@ -117,8 +119,9 @@ protected:
         return out;
     }
 
+    // An error as the console shows it, the program's path on its first lines.
     std::string WithPath(const std::string& text) const {
-        return "FEJL:     " + fs::canonical(LEDGNUM_PROGRAM).string() + "\n\n" + text + "\n";
+        return ConsoleLayout("FEJL:     " + fs::canonical(LEDGNUM_PROGRAM).string() + "\n\n" + text);
     }
 
     kvtest::TempFolder temp_{"kv_ledgnum_"};
@@ -167,7 +170,7 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
     };
     const Case cases[] = {
         {"no permission", [this] { WriteConfig("n"); },
-         WithPath("Funktionen kan ikke udf\xc3\xb8res fra denne arbejdsplads. Skal udf\xc3\xb8res fra en\n"
+         WithPath("Funktionen kan ikke udf\xc3\xb8res fra denne arbejdsplads. Skal udf\xc3\xb8res fra en "
                   "arbejdsplads med adgang til opret medlem."),
          false},
         {"version 1",
@@ -210,7 +213,7 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
         const std::string before = ReadBytes(database_);
         kvtest::ChildResult run = Run({"-c", csv_.string()});
         EXPECT_EQ(run.ExitCode, 1) << c.what;
-        EXPECT_EQ(Unwrapped(run.Out), Unwrapped(c.out)) << c.what;
+        EXPECT_EQ(run.Out, c.out) << c.what;
         EXPECT_EQ(fs::exists(backup_), c.backup) << c.what;
         EXPECT_EQ(ReadBytes(database_), before) << c.what;
         EXPECT_FALSE(fs::exists(csv_)) << c.what;
@@ -221,6 +224,7 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
 // mode says read-only: the run tries what it would do before it changes anything. Each is tried
 // only where the test may make it.
 TEST_F(LedgnumTest, AMenuDatabaseTheSystemKeepsFromWritingIsLeftAsItIs) {
+    int ran = 0;
     for (const bool mount : {true, false}) {
         SCOPED_TRACE(mount ? "a read-only mount" : "chattr +i");
         fs::remove_all(root_);
@@ -242,13 +246,16 @@ TEST_F(LedgnumTest, AMenuDatabaseTheSystemKeepsFromWritingIsLeftAsItIs) {
             std::cout << "[  SKIPPED ] the test may not make it here: " << refused << "\n";
             continue;
         }
+        ++ran;
         EXPECT_EQ(run->ExitCode, 1);
-        EXPECT_EQ(Unwrapped(run->Out), Unwrapped(WithPath("Menudatabasen " + database_.string() +
-                                                          " er skrivebeskyttet og er ikke \xc3\xa6ndret.")));
+        EXPECT_EQ(run->Out, WithPath("Menudatabasen " + database_.string() +
+                                     " er skrivebeskyttet og er ikke \xc3\xa6ndret."));
         EXPECT_EQ(ReadBytes(database_), before);
         EXPECT_FALSE(fs::exists(backup_));
         EXPECT_FALSE(fs::exists(csv_));
     }
+    if (ran == 0)
+        GTEST_SKIP() << "neither a read-only mount nor an immutable file may be made here";
 }
 
 // Output into a pipe nobody reads any more: the run still ends by itself and gives back the
@@ -434,9 +441,8 @@ TEST_F(LedgnumTest, ASecondRunBesideOneAtWorkIsRefusedAndChangesNothing) {
     const std::string backup = ReadBytes(backup_);
     kvtest::ChildResult second = Run({"-c", (root_ / "second.csv").string()});
     EXPECT_EQ(second.ExitCode, 1);
-    EXPECT_EQ(Unwrapped(second.Out),
-              Unwrapped(WithPath("En anden kørsel arbejder på menudatabasen med bakfilen " +
-                                 backup_.string() + ".")));
+    EXPECT_EQ(second.Out,
+              WithPath("En anden kørsel arbejder på menudatabasen med bakfilen " + backup_.string() + "."));
     EXPECT_EQ(ReadBytes(backup_), backup) << "the first run's backup stays";
     first.Kill(SIGTERM);
     ASSERT_TRUE(first.WaitForExit(30000).has_value());
