@@ -1,6 +1,8 @@
 // Removable media by the mount table.
 #include "platform/removable_media.h"
 
+#include "platform/win_path.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -27,11 +29,6 @@ std::string Unescaped(const std::string& field) {
     return out;
 }
 
-bool Below(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return end == folder.end() && rest != path.end();
-}
-
 } // namespace
 
 std::vector<std::filesystem::path>
@@ -47,10 +44,8 @@ RemovableMediaMountPoints(const std::filesystem::path& mountTable,
         }
         const std::filesystem::path path = std::filesystem::path(Unescaped(mountPoint)).lexically_normal();
         const bool media =
-            std::any_of(mediaFolders.begin(), mediaFolders.end(), [&](const std::filesystem::path& f) {
-                const std::filesystem::path folder = f.lexically_normal();
-                return Below(path, folder.has_filename() ? folder : folder.parent_path());
-            });
+            std::any_of(mediaFolders.begin(), mediaFolders.end(),
+                        [&](const std::filesystem::path& folder) { return IsBelow(path, folder); });
         std::error_code ec;
         if (media && std::filesystem::is_directory(path, ec)) {
             points.push_back(path);

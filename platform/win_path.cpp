@@ -162,6 +162,13 @@ std::optional<fs::path> PathInside(const fs::path& folder, std::string_view name
     return result;
 }
 
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+    const fs::path p = path.lexically_normal();
+    const fs::path d = folder.lexically_normal();
+    const auto [a, b] = std::mismatch(d.begin(), d.end(), p.begin(), p.end());
+    return (a == d.end() || (a->empty() && std::next(a) == d.end())) && b != p.end();
+}
+
 fs::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return home;

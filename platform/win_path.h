@@ -37,6 +37,10 @@ bool DirectoryExists(std::string_view suitePath);
 // that climbs out). The name may hold sub-folders that stay inside.
 std::optional<std::filesystem::path> PathInside(const std::filesystem::path& folder, std::string_view name);
 
+// Whether path lies strictly below folder, comparing the lexically normal components of both
+// (no look at the disk); a trailing separator of folder does not count, folder itself is not below.
+bool IsBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // The user's home folder ($HOME; the password database when it is unset).
 std::filesystem::path HomeFolder();
 

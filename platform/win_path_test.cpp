@@ -154,6 +154,30 @@ TEST(WinPath, PathInsideRefusesNamesThatLeaveTheFolder) {
     }
 }
 
+TEST(WinPath, IsBelowOnlyStrictlyBelowTheFolder) {
+    const struct {
+        const char* path;
+        const char* folder;
+        bool below;
+    } cases[] = {
+        {"/media/demo/STICK", "/media", true},
+        {"/media/demo", "/media/", true},
+        {"/media/./demo/../demo/x", "/media", true},
+        {"/media/demo", "/media/demo/../", true},
+        {"/media", "/media", false},
+        {"/media", "/media/", false},
+        {"/media/", "/media/", false},
+        {"/mediaX/demo", "/media", false},
+        {"/media/../etc/passwd", "/media", false},
+        {"/run", "/run/media", false},
+        {"", "/media", false},
+        {"rel/x", "rel", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsBelow(c.path, c.folder), c.below) << c.path << " below " << c.folder;
+    }
+}
+
 TEST(WinPath, HomeFolderFromHomeElseThePasswordDatabase) {
     {
         const HomeGuard home("/srv/someone");

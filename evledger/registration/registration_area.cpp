@@ -356,7 +356,7 @@ TDatabaseChangeStamp TRegistrationArea::NormStamp() const {
 }
 
 void TRegistrationArea::LinesOfCurrentPeriod(bool andOfTheNormFile) {
-    const TDatabaseChangeStamp norms = NormStamp();
+    const TDatabaseChangeStamp norms = andOfTheNormFile ? NormStamp() : TDatabaseChangeStamp{};
     for (TClientDataSet* c : Lines()) {
         const TParam* period = c->Params.FindParam("par_per_id");
         const bool otherPeriod = period && !period->Value.IsNull() && period->Value.AsInt() != session_.CurrentPeriodId;

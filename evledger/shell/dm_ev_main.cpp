@@ -115,13 +115,6 @@ TdmEvMain::TdmEvMain(EvMainSettings settings) : settings_(std::move(settings)) {
 
 TdmEvMain::~TdmEvMain() { Destroy(); }
 
-bool TdmEvMain::Inside(const fs::path& file, const fs::path& folder) const {
-    const fs::path f = file.lexically_normal();
-    const fs::path d = folder.lexically_normal();
-    const auto [a, b] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
-    return !file.empty() && (a == d.end() || (a->empty() && std::next(a) == d.end())) && b != f.end();
-}
-
 void TdmEvMain::Create() {
     // Paths: each CONFIG.INI folder followed by the text as written.
     const fs::path ejendomDir = ResolvePath(settings_.ejendomDir);
@@ -209,8 +202,9 @@ void TdmEvMain::RestoreAfterCrash() {
     // A working copy that the last exit could not copy back holds the newest data: it goes into
     // its store before anything else, and nothing goes on until it is there.
     if (!workCopy.empty() && fs::exists(workCopy, ec)) {
-        const bool ok = Inside(workCopy, WorkPropertyDbName.parent_path()) && Inside(storeName, ejendomDir) &&
-                        ForceDirectory(fs::path(storeName).parent_path()) && CopyDatabaseFile(workCopy, storeName);
+        const bool ok = IsBelow(workCopy, WorkPropertyDbName.parent_path()) &&
+                        IsBelow(storeName, ejendomDir) && ForceDirectory(fs::path(storeName).parent_path()) &&
+                        CopyDatabaseFile(workCopy, storeName);
         if (!ok) {
             throw EDatabaseError("Arbejdskopien " + workCopy + " fra sidste gang kunne ikke gemmes i " + storeName +
                                  ". Intet er slettet; start Evledger igen, når ejendomsmappen kan nås.");
@@ -231,7 +225,7 @@ void TdmEvMain::RestoreAfterCrash() {
         if (r.backup.empty() || !fs::exists(r.backup, ec)) {
             continue;
         }
-        if (!Inside(r.backup, IntervalDir) || !Inside(r.target, r.targetFolder) ||
+        if (!IsBelow(r.backup, IntervalDir) || !IsBelow(r.target, r.targetFolder) ||
             !ForceDirectory(fs::path(r.target).parent_path()) || !CopyDatabaseFile(r.backup, r.target)) {
             break;
         }
@@ -330,7 +324,7 @@ void TdmEvMain::RemoveGuard() {
     for (const char* section : {"Ejendom", "Normer"}) {
         std::string backup;
         ReadIniString(GuardIniName, section, "IntervalNavn", backup);
-        if (!backup.empty() && Inside(backup, IntervalDir)) {
+        if (!backup.empty() && IsBelow(backup, IntervalDir)) {
             DeleteFileForced(backup);
         }
     }
@@ -357,7 +351,7 @@ int TdmEvMain::MakeIntervalBackup(int kind) {
         const fs::path source = kind == 0 ? NormDbName : WorkPropertyDbName;
         std::string target;
         ReadIniString(GuardIniName, kind == 0 ? "Normer" : "Ejendom", "IntervalNavn", target);
-        if (target.empty() || !Inside(target, IntervalDir) || !DeleteFileForced(target)) {
+        if (target.empty() || !IsBelow(target, IntervalDir) || !DeleteFileForced(target)) {
             return 2;
         }
         return ForceDirectory(fs::path(target).parent_path()) && CopyDatabaseFile(source, target) ? 0 : 2;

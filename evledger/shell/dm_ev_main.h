@@ -113,7 +113,6 @@ private:
     void WriteGuard();
     // The guard and the interval backups it names go (the backups only inside their folder).
     void RemoveGuard();
-    bool Inside(const std::filesystem::path& file, const std::filesystem::path& folder) const;
 
     EvMainSettings settings_;
     std::filesystem::path templateDb_, fieldLNorm_, fieldMNorm_;

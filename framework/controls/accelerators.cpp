@@ -70,6 +70,17 @@ bool CaptionMatchesKey(const QString& caption, int virtualKey) {
     return letterOrDigit && c.unicode() == virtualKey;
 }
 
+QString ShownCaption(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && ++i == caption.size())
+            break;
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
 bool HandleAccelKey(QWidget* control, int virtualKey) {
     if (control == nullptr || !ShownAndEnabled(control))
         return false;

@@ -225,6 +225,25 @@ TEST_F(CWndProcTest, CaptionAccelerators) {
         EXPECT_EQ(CaptionMatchesKey(QString::fromUtf8(c.caption), c.key), c.matches) << c.caption;
 }
 
+TEST_F(CWndProcTest, ShownCaptionsLeaveTheAcceleratorMarkOut) {
+    const struct {
+        const char* caption;
+        const char* shown;
+    } cases[] = {{"&Gem", "Gem"},
+                 {"g&em", "gem"},
+                 {"Gem&", "Gem"},
+                 {"&&Gem", "&Gem"},
+                 {"A && B", "A & B"},
+                 {"a&&&b", "a&b"},
+                 {"&&&", "&"},
+                 {"&", ""},
+                 {"", ""},
+                 {"&Gødning && kalk", "Gødning & kalk"},
+                 {"Gem\x01", "Gem\x01"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownCaption(QString::fromUtf8(c.caption)), QString::fromUtf8(c.shown)) << c.caption;
+}
+
 TEST_F(CWndProcTest, TheRightButtonShowsThePopupMenuWithoutMovingTheFocus) {
     TKvPopupMenu menu;
     menu.addAction(new TKvMenuItem("Kopier", &menu));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "framework/controls/accelerators.h"
 #include "framework/core/translate.h"
 #include "platform/delphi_format.h"
 #include "platform/win_path.h"
@@ -142,9 +143,7 @@ void THelpWindow::ShowContext(const std::string& file, std::uint32_t context, co
 }
 
 std::string NoHelpText(const std::string& topic) {
-    // The caption as shown: an access key's "&" left out.
-    QString shown = QString::fromStdString(topic).trimmed();
-    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    const QString shown = ShownCaption(QString::fromStdString(topic).trimmed());
     const std::string about =
         shown.isEmpty() ? Translate("¤0 dette emne") : "\"" + shown.toStdString() + "\"";
     return Format(Translate("¤0 Ingen hjælp til %0:s."), {about}) + "\n" +

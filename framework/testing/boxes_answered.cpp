@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "framework/controls/accelerators.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_label.h"
 #include "framework/forms/kv_basis_form.h"
@@ -25,10 +26,8 @@ void BoxesAnswered::AnswerTheActiveBox() {
     texts_.push_back(text->Caption().toStdString());
     QWidget* focused = QApplication::focusWidget();
     const auto* button = qobject_cast<kv::TKvButton*>(focused);
-    // The caption as shown: its access key's "&" left out.
-    QString caption = button != nullptr ? button->Caption() : QString();
-    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    focusedButtons_.push_back(caption.toStdString());
+    focusedButtons_.push_back(button != nullptr ? kv::ShownCaption(button->Caption()).toStdString()
+                                                : std::string());
     QTest::keyClick(focused != nullptr && focused->window() == box ? focused : box, key_);
 }
 

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <set>
 
+#include "framework/controls/accelerators.h"
 #include "framework/controls/font_property.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_disabled_window.h"
@@ -72,17 +73,6 @@ std::string Rect(const QRect& r) {
 
 std::string Text(const QString& text) {
     return "\"" + text.toStdString() + "\"";
-}
-
-// What the control shows: "&&" is an ampersand, a single "&" marks the accelerator.
-QString Shown(const QString& caption) {
-    QString shown;
-    for (int i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        shown += caption[i];
-    }
-    return shown;
 }
 
 bool Inherits(const QWidget* widget, const char* className) {
@@ -348,7 +338,7 @@ private:
         const Captioned c = CaptionOf(widget);
         if (!c.applies)
             return;
-        const QString shown = Shown(c.caption);
+        const QString shown = kv::ShownCaption(c.caption);
         if (shown.trimmed().isEmpty()) {
             Add(widget, EmptyCaption, "has no caption");
             return;
