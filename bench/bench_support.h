@@ -62,7 +62,8 @@ inline double ProcessCpuSeconds() {
 
 // Instructions, counted only where the program runs under callgrind (valgrind --tool=callgrind,
 // its dumps named as by default, in the working folder): a count the machine's load leaves
-// alone. Each reading dumps the cost since the last dump and adds it to the total; 0 elsewhere.
+// alone. Each reading dumps the cost since the last dump and adds it to the total, then zeroes
+// the count so that its own parse of the dump is not counted into the next interval; 0 elsewhere.
 inline double InstructionsSoFar() {
 #ifdef RUNNING_ON_VALGRIND
     static double total = 0;
@@ -79,6 +80,7 @@ inline double InstructionsSoFar() {
         std::fclose(in);
         std::remove(file.c_str());
     }
+    CALLGRIND_ZERO_STATS;
     return total;
 #else
     return 0;

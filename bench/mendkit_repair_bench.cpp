@@ -143,9 +143,9 @@ RepairBase& Base() {
     return base;
 }
 
-// The raw baseline: each check one statement over the whole table, its report lines read and
-// formatted, then one delete; the renumbering read in order and written row by row; all in one
-// transaction. A parent is looked for by one number made of its id and year, so that SQLite
+// The raw baseline: each check one statement over the whole table that deletes its rows and
+// returns what their report lines print (in the order SQLite deletes them), its where run once;
+// the renumbering read in order and written row by row; all in one transaction. A parent is looked for by one number made of its id and year, so that SQLite
 // answers NOT IN from an index it builds once (pairs of values it searches in a list).
 struct RawStep {
     const char* table;
@@ -239,24 +239,24 @@ int RawTidy(const std::filesystem::path& file, std::vector<std::string>& lines) 
     raw.Exec("begin");
     int total = 0;
     for (const RawStep& step : RawSteps) {
-        sqlite3_stmt* select = raw.Prepare(std::string("select ") + step.year + ", " + step.text + " from " +
-                                           step.table + " where " + step.where + " order by rowid desc");
+        sqlite3_stmt* remove = raw.Prepare(std::string("delete from ") + step.table + " where " + step.where +
+                                           " returning " + step.year + ", " + step.text);
         int count = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
+        int stepped = SQLITE_ROW;
+        while ((stepped = sqlite3_step(remove)) == SQLITE_ROW) {
             ++count;
             if (step.line == nullptr)
                 continue;
             char line[256];
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-            std::snprintf(line, sizeof line, step.line, sqlite3_column_int(select, 0), text ? text : "");
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(remove, 1));
+            std::snprintf(line, sizeof line, step.line, sqlite3_column_int(remove, 0), text ? text : "");
             lines.emplace_back(line);
         }
-        sqlite3_finalize(select);
+        sqlite3_finalize(remove);
+        if (stepped != SQLITE_DONE || sqlite3_changes(raw.Db()) != count)
+            throw std::runtime_error(std::string("raw delete in ") + step.table);
         if (count == 0)
             continue;
-        raw.Exec(std::string("delete from ") + step.table + " where " + step.where);
-        if (sqlite3_changes(raw.Db()) != count)
-            throw std::runtime_error(std::string("raw delete in ") + step.table);
         lines.push_back("Ialt: " + std::to_string(count));
         total += count;
     }

@@ -230,11 +230,9 @@ bool SelectRowsThroughSqlite(bench::RawSqlite& raw) {
 
 // The raw code's way to what a select left open must do, leave no read lock behind its execute:
 // every row read into records at once, then each one copied into the caller's record as it is
-// asked for. The records' memory is kept from the last pass up to the layer's bound, as the layer
-// keeps its own; beyond it, it goes back to the system as the layer's does.
+// asked for. The records' memory is kept from the last pass, whatever its size, as the best raw
+// code would keep it (the layer keeps no more than TSQLiteResult::SpareKept of its own).
 bool SelectWholeThroughSqlite(bench::RawSqlite& raw, std::vector<Row>& whole) {
-    if (whole.capacity() * sizeof(Row) > TSQLiteResult::SpareKept)
-        whole = std::vector<Row>();
     bench::RawLoadInto(raw, Layout(), whole);
     Row row;
     int64_t sum = 0;
