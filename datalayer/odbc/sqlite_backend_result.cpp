@@ -16,9 +16,11 @@ namespace {
 constexpr size_t TextsKept = 64 * 1024;
 // Memory given up beyond this is handed back to the system at once.
 constexpr size_t TrimmedAfter = 32 * 1024 * 1024;
-// The cells of the first block and of the largest.
+// The cells of the first block and of the largest, whose cells and types fill whole large pages.
 constexpr size_t FirstBlockCells = 256;
-constexpr size_t LargestBlockCells = 64 * 1024;
+constexpr size_t LargestBlockCells = 2 * 1024 * 1024;
+constexpr size_t CellBytes = sizeof(SqliteCell) + sizeof(SqliteType);
+static_assert(LargestBlockCells * CellBytes % LargePageBlock::PageBytes == 0);
 
 // The thread's spare memory; a result that outlives it at the thread's end frees its own.
 struct TSpare {
@@ -36,10 +38,24 @@ bool IsLarge(const TSQLiteResult::Storage& storage) {
 
 } // namespace
 
+TSQLiteResult::CellBlock::CellBlock(size_t cellCapacity) : capacity(cellCapacity) {
+    std::byte* memory = nullptr;
+    // Not cleared: a row's cells are written as it is read.
+    if (capacity == LargestBlockCells) {
+        pageMemory = LargePageBlock(capacity * CellBytes);
+        memory = pageMemory.Data();
+    } else {
+        heapMemory = std::make_unique_for_overwrite<std::byte[]>(capacity * CellBytes);
+        memory = heapMemory.get();
+    }
+    cells = reinterpret_cast<SqliteCell*>(memory);
+    types = reinterpret_cast<SqliteType*>(memory + capacity * sizeof(SqliteCell));
+}
+
 size_t TSQLiteResult::Storage::Bytes() const {
     size_t bytes = rows.capacity() * sizeof(RowStart) + texts.Capacity();
     for (const CellBlock& block : blocks)
-        bytes += block.capacity * (sizeof(SqliteCell) + sizeof(SqliteType));
+        bytes += block.capacity * CellBytes;
     return bytes;
 }
 
@@ -53,7 +69,7 @@ void TSQLiteResult::Storage::Empty() {
 void TSQLiteResult::Storage::Shrink() {
     Empty();
     if (blocks.size() > 1)
-        blocks.resize(1);
+        blocks.erase(blocks.begin() + 1, blocks.end());
     if (!blocks.empty() && blocks.front().capacity > FirstBlockCells)
         blocks.clear();
     if (rows.capacity() > FirstBlockCells)
@@ -110,10 +126,7 @@ TSQLiteResult::CellBlock& TSQLiteResult::BlockWithRoom(size_t cells) {
                 continue;
             }
             const size_t previous = blocksInUse_ == 0 ? FirstBlockCells / 2 : storage_.blocks.back().capacity;
-            const size_t capacity = std::max(std::min(previous * 2, LargestBlockCells), cells);
-            // Not cleared: a row's cells are written as it is read.
-            storage_.blocks.push_back({std::make_unique_for_overwrite<SqliteCell[]>(capacity),
-                                       std::make_unique_for_overwrite<SqliteType[]>(capacity), capacity, 0});
+            storage_.blocks.emplace_back(std::max(std::min(previous * 2, LargestBlockCells), cells));
         }
         ++blocksInUse_;
     }
@@ -122,8 +135,8 @@ TSQLiteResult::CellBlock& TSQLiteResult::BlockWithRoom(size_t cells) {
 
 void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
     CellBlock& block = BlockWithRoom(static_cast<size_t>(columns));
-    SqliteCell* cells = block.cells.get() + block.used;
-    SqliteType* types = block.types.get() + block.used;
+    SqliteCell* cells = block.cells + block.used;
+    SqliteType* types = block.types + block.used;
     block.used += static_cast<size_t>(columns);
     storage_.rows.push_back({cells, types});
     statement.ReadCells(columns, cells, types, storage_.texts);

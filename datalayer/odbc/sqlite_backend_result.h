@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_page_block.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
@@ -37,10 +38,16 @@ public:
     }
 
     // Cells and their storage classes made once, each row that takes some writing over what
-    // they held before; a row's cells and types lie at the same place in the two.
+    // they held before; a row's cells and types lie at the same place in the two. The largest
+    // blocks lie in large pages of their own (a result of a million rows fills a gigabyte of them
+    // afresh), the smaller ones on the heap.
     struct CellBlock {
-        std::unique_ptr<SqliteCell[]> cells;
-        std::unique_ptr<SqliteType[]> types;
+        explicit CellBlock(size_t cellCapacity);
+
+        std::unique_ptr<std::byte[]> heapMemory;
+        LargePageBlock pageMemory;
+        SqliteCell* cells = nullptr;
+        SqliteType* types = nullptr;
         size_t capacity = 0;
         size_t used = 0;
     };

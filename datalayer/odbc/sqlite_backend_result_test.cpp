@@ -97,15 +97,28 @@ TEST_F(SQLiteResultTest, RowsStayAsReadWhileResultsTakeOverEachOthersMemory) {
     ExpectRows(fourth, 5);
 }
 
+// A result past the blocks on the heap goes on in blocks of large pages, which the next large
+// result takes over as it takes the others.
+TEST_F(SQLiteResultTest, RowsStayAsReadInBlocksOfLargePages) {
+    // Four cells a row: the blocks on the heap hold some 524 000 rows, the first of large pages
+    // 524 288 more.
+    constexpr int Many = 1100000;
+    TSQLiteResult result;
+    for (int pass = 0; pass < 2; ++pass) {
+        SqliteStatement rows = Rows(Many);
+        Append(result, rows, Many);
+        ExpectRows(result, Many);
+        result.Clear();
+    }
+}
+
 // The memory kept for the next result is bounded: the last blocks go first, then the texts and
 // the row starts, until what is kept fits; memory that fits already stays whole.
 TEST_F(SQLiteResultTest, KeptMemoryShrinksToItsBoundAndNoFurther) {
     // A result's memory, rows gone, as the thread would keep it.
     TSQLiteResult::Storage storage;
-    storage.blocks.push_back({std::make_unique<SqliteCell[]>(256), std::make_unique<SqliteType[]>(256), 256, 0});
-    for (size_t cells = 512; cells <= 8192; cells *= 2)
-        storage.blocks.push_back(
-            {std::make_unique<SqliteCell[]>(cells), std::make_unique<SqliteType[]>(cells), cells, 0});
+    for (size_t cells = 256; cells <= 8192; cells *= 2)
+        storage.blocks.emplace_back(cells);
     storage.rows.reserve(20000);
     storage.texts.Append(std::string(100000, 'x').data(), 100000);
     const size_t whole = storage.Bytes();
