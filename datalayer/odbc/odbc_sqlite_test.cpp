@@ -542,6 +542,58 @@ TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
     EXPECT_EQ(setup.SQLExecDirect("DROP TABLE t"), 0) << "the writer's own select is done with the table";
 }
 
+// A select left open whose result outgrows the memory the program may still take: the fetches
+// end with an error, never with "no more rows" after part of them, and the connection reads on
+// once there is room again.
+TEST_F(SQLiteFile, AResultLargerThanTheMemoryLeftEndsInAnErrorNotInFewerRows) {
+    constexpr int Rows = 40000;
+    {
+        SqliteDatabase setup(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        setup.Exec("CREATE TABLE big (n integer, t text)");
+        setup.Exec("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < " +
+                   std::to_string(Rows) + ") INSERT INTO big SELECT n, printf('%.2000c', 'x') FROM r");
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        SetRaiseODBCErrors(false, layer);
+        SetShowODBCErrors(false, layer);
+        int code = db.Succeeded() ? 0 : 10;
+        // Room for 16 MB more than the process has mapped: the 80 MB of texts do not fit.
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages;
+        rlimit limit{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20), RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        int read = 0;
+        RETCODE rc = 0;
+        {
+            TDynSQL all("all", db);
+            int32_t n = 0;
+            all.AddColumn("n", &n, 'I');
+            for (rc = all.Execute("SELECT n, t FROM big ORDER BY n"); rc == 0; rc = all.Fetch())
+                ++read;
+        }
+        limit.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_AS, &limit);
+        if (read == Rows)
+            code = 11; // the memory was not short after all
+        else if (rc == ODBCNoDataFound)
+            code = 12; // fewer rows, told as the end of the result
+        TDynSQL count("count", db);
+        int32_t rows = 0;
+        count.AddColumn("n", &rows, 'I');
+        if (count.Execute("SELECT COUNT(*) FROM big") != 0 || rows != Rows)
+            code = 13;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program ended with signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // A select whose result is only partly fetched, in another process that keeps it open (as a form
 // keeps its query): that process holds no read lock, and a write here needs no wait.
 TEST_F(SQLiteFile, AnUnfinishedSelectInAnotherProcessLeavesTheFileFreeForAWrite) {

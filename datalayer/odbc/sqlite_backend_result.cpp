@@ -138,8 +138,9 @@ void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
     SqliteCell* cells = block.cells + block.used;
     SqliteType* types = block.types + block.used;
     block.used += static_cast<size_t>(columns);
-    storage_.rows.push_back({cells, types});
+    // Read first: a row whose texts find no memory is no row of the result.
     statement.ReadCells(columns, cells, types, storage_.texts);
+    storage_.rows.push_back({cells, types});
 }
 
 } // namespace kv

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "datalayer/general/date_records.h"
 #include "datalayer/odbc/fetched_value_text.h"
@@ -144,6 +145,11 @@ void TSQLiteStatementHandle::ReadRest() {
             rows_.AppendRow(*current_, resultColumns_);
     } catch (const SqliteError& e) {
         stepFailure_ = SQLiteFailure(e, connection_.BusyTimeoutMs());
+    } catch (const std::bad_alloc&) {
+        // A result larger than the memory left: the rows read so far are fetched, then the fetch
+        // after them says why there are no more, so that no caller takes them for the whole.
+        stepFailure_ =
+            SQLiteBackendFailure("S1001", "Der er ikke hukommelse nok til hele resultatet af forespørgslen");
     }
     LetGo();
 }
