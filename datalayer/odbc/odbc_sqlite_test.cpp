@@ -42,6 +42,29 @@ protected:
         setup.Exec("CREATE TABLE " + table + " (" + column + " integer)");
         setup.Exec("INSERT INTO " + table + " VALUES (1), (2), (3), (4)");
     }
+    // body's answer, run in a child process on a connection of its own that neither raises nor
+    // shows its errors: 10 when that connection failed, 20 when an exception left body, -1 when
+    // the child ended by a signal.
+    int ExitCodeOfAChild(const std::function<int(ODBCdbCl&)>& body) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int code = 10;
+            try {
+                ODBCdbCl db(DataSource, "admin", "", layer);
+                SetRaiseODBCErrors(false, layer);
+                SetShowODBCErrors(false, layer);
+                if (db.Succeeded())
+                    code = body(db);
+            } catch (...) {
+                code = 20;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
     // Runs sql on a connection of its own that waits 200 ms for a lock; what it failed with, else "".
     std::string WriteFromAnotherConnection(const char* sql) const {
         try {
@@ -553,13 +576,7 @@ TEST_F(SQLiteFile, AResultLargerThanTheMemoryLeftEndsInAnErrorNotInFewerRows) {
         setup.Exec("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < " +
                    std::to_string(Rows) + ") INSERT INTO big SELECT n, printf('%.2000c', 'x') FROM r");
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ODBCdbCl db(DataSource, "admin", "", layer);
-        SetRaiseODBCErrors(false, layer);
-        SetShowODBCErrors(false, layer);
-        int code = db.Succeeded() ? 0 : 10;
+    const int exitCode = ExitCodeOfAChild([](ODBCdbCl& db) {
         // Room for 16 MB more than the process has mapped: the 80 MB of texts do not fit.
         std::ifstream statm("/proc/self/statm");
         size_t pages = 0;
@@ -578,20 +595,15 @@ TEST_F(SQLiteFile, AResultLargerThanTheMemoryLeftEndsInAnErrorNotInFewerRows) {
         limit.rlim_cur = RLIM_INFINITY;
         setrlimit(RLIMIT_AS, &limit);
         if (read == Rows)
-            code = 11; // the memory was not short after all
-        else if (rc == ODBCNoDataFound)
-            code = 12; // fewer rows, told as the end of the result
+            return 11; // the memory was not short after all
+        if (rc == ODBCNoDataFound)
+            return 12; // fewer rows, told as the end of the result
         TDynSQL count("count", db);
         int32_t rows = 0;
         count.AddColumn("n", &rows, 'I');
-        if (count.Execute("SELECT COUNT(*) FROM big") != 0 || rows != Rows)
-            code = 13;
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the program ended with signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return count.Execute("SELECT COUNT(*) FROM big") == 0 && rows == Rows ? 0 : 13;
+    });
+    EXPECT_EQ(exitCode, 0);
 }
 
 // A select whose result is only partly fetched, in another process that keeps it open (as a form
@@ -753,13 +765,8 @@ TEST_F(SQLiteFile, AfterACommitThatFailedForWantOfRoomTheNextGroupIsAllOrNothing
         SqliteDatabase setup(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
         setup.Exec("CREATE TABLE t (n integer, text varchar(250))");
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ODBCdbCl db(DataSource, "admin", "", layer);
-        SetRaiseODBCErrors(false, layer);
-        SetShowODBCErrors(false, layer);
-        int code = db.Succeeded() ? 0 : 10;
+    const int exitCode = ExitCodeOfAChild([this](ODBCdbCl& db) {
+        int code = 0;
         // No room to grow: every write past the file's present size fails, as on a full disk.
         signal(SIGXFSZ, SIG_IGN);
         const auto size = static_cast<rlim_t>(std::filesystem::file_size(databaseFile));
@@ -769,7 +776,8 @@ TEST_F(SQLiteFile, AfterACommitThatFailedForWantOfRoomTheNextGroupIsAllOrNothing
             TODBCTransaction full(db);
             ODBCSTMT stmt(db);
             for (int i = 0; i < 200; ++i)
-                stmt.SQLExecDirect("INSERT INTO t VALUES (" + std::to_string(i) + ", '" + std::string(240, 'x') + "')");
+                stmt.SQLExecDirect("INSERT INTO t VALUES (" + std::to_string(i) + ", '" +
+                                   std::string(240, 'x') + "')");
             if (full.Commit())
                 code = 11; // the disk was not full after all
         }
@@ -780,12 +788,9 @@ TEST_F(SQLiteFile, AfterACommitThatFailedForWantOfRoomTheNextGroupIsAllOrNothing
             ODBCSTMT stmt(db);
             stmt.SQLExecDirect("INSERT INTO t VALUES (1000, 'not committed')");
         }
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+        return code;
+    });
+    ASSERT_EQ(exitCode, 0);
     SqliteDatabase check(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
     SqliteStatement rows(check, "SELECT COUNT(*) FROM t");
     ASSERT_TRUE(rows.Step());
