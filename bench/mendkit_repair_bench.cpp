@@ -145,8 +145,9 @@ RepairBase& Base() {
 
 // The raw baseline: each check one statement over the whole table that deletes its rows and
 // returns what their report lines print (in the order SQLite deletes them), its where run once;
-// the renumbering read in order and written row by row; all in one transaction. A parent is looked for by one number made of its id and year, so that SQLite
-// answers NOT IN from an index it builds once (pairs of values it searches in a list).
+// the renumbering read in order and written row by row; all in one transaction. A parent is
+// looked for by one number made of its id and year, so that SQLite answers NOT IN from an index
+// it builds once (pairs of values it searches in a list).
 struct RawStep {
     const char* table;
     const char* where;

@@ -166,7 +166,11 @@ bool IsBelow(const fs::path& path, const fs::path& folder) {
     const fs::path p = path.lexically_normal();
     const fs::path d = folder.lexically_normal();
     const auto [a, b] = std::mismatch(d.begin(), d.end(), p.begin(), p.end());
-    return (a == d.end() || (a->empty() && std::next(a) == d.end())) && b != p.end();
+    // A trailing separator is an empty last component on either side, and no part of a path.
+    const auto onlyTrailing = [](auto at, auto end) {
+        return at == end || (at->empty() && std::next(at) == end);
+    };
+    return onlyTrailing(a, d.end()) && !onlyTrailing(b, p.end());
 }
 
 fs::path HomeFolder() {

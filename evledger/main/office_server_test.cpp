@@ -298,8 +298,9 @@ TEST_F(OfficeOnAServer, TwoAdvisersWorkInEvledgerAtOnceOnTheirOwnMembers) {
         << "the two sign-ons stay while the menus run";
 }
 
-// A second make, a password on the command line, or a connect string without its user: refused,
-// the server left as it was.
+// A second make, a password on the command line, a connect string without its user, or an
+// adviser whose configuration's seal cannot be checked: refused, the server and the base left as
+// they were.
 TEST_F(OfficeOnAServer, KvschemaRefusesWhatWouldHalfMakeOrLeakAndLeavesTheServerAsItWas) {
     const kvtest::ChildResult first = kvtest::RunChild(KVSCHEMA_PROGRAM, {"server", "menudb", connect_});
     ASSERT_EQ(first.ExitCode, 0) << first.Err;
@@ -325,6 +326,16 @@ TEST_F(OfficeOnAServer, KvschemaRefusesWhatWouldHalfMakeOrLeakAndLeavesTheServer
     EXPECT_EQ(noUser.ExitCode, 1);
     EXPECT_NE(noUser.Err.find("names no user"), std::string::npos) << noUser.Err;
     EXPECT_EQ(TIniFile(base_ / "CONFIG.INI").ReadString("ODBCConnectStrings", "menudb", ""), before);
+
+    // A sealed CONFIG.INI whose seal cannot be checked for want of a temporary folder: the
+    // adviser's configuration is refused with why, and nothing of it is made.
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    const kvtest::ChildResult noTemporaryFolder = kvtest::RunChild(
+        KVSCHEMA_PROGRAM, {"adviser", base_.string(), "JEN"}, {{"TMPDIR", (root_ / "missing").string()}});
+    EXPECT_EQ(noTemporaryFolder.ExitCode, 1) << noTemporaryFolder.Err;
+    EXPECT_NE(noTemporaryFolder.Err.find("den midlertidige mappe"), std::string::npos)
+        << noTemporaryFolder.Err;
+    EXPECT_FALSE(fs::exists(base_ / "bruger" / "JEN"));
 }
 
 } // namespace

@@ -26,14 +26,6 @@
 
 namespace kv {
 
-namespace {
-
-QString WithoutAmpersand(QString text) {
-    return text.remove(QLatin1Char('&'));
-}
-
-} // namespace
-
 TKvPageBook::TKvPageBook(QWidget* parent) : QWidget(parent), TKvControl(this) {
     setFocusPolicy(Qt::StrongFocus);
     SetFontProperty(kvSmallFont, kvFont_, this);
@@ -305,7 +297,7 @@ void TKvPageBook::ComputeTabs() {
         } else if (pageSize_ == psEqual) {
             record.extent = bandLength / included;
         } else {
-            record.extent = metrics.horizontalAdvance(WithoutAmpersand(record.page->KvPageName())) +
+            record.extent = metrics.horizontalAdvance(ShownCaption(record.page->KvPageName())) +
                             16 * ScalePercent() / 100;
         }
         sum += record.extent;
@@ -403,7 +395,7 @@ void TKvPageBook::PageHint(TKvPageHintRecord& record) {
         return;
     }
     const TKvNoteBookPage* page = slots_[slot].page;
-    record.hintText = page->Hint().trimmed().isEmpty() ? WithoutAmpersand(page->KvPageName()) : page->Hint();
+    record.hintText = page->Hint().trimmed().isEmpty() ? ShownCaption(page->KvPageName()) : page->Hint();
     record.tabExtent = slots_[slot].extent;
     int start = 0;
     for (int s = 0; s < slot; ++s)

@@ -1,7 +1,6 @@
 // Tests of an adviser's own configuration in a shared base folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +10,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/core/suite_test_fixture.h"
 #include "platform/ini_file.h"
+#include "testing/environment_overrides.h"
 
 namespace kv {
 namespace {
@@ -139,15 +139,11 @@ TEST_F(AdviserConfiguration, RefusedWithNothingWritten) {
 
     // A seal that cannot be checked for want of a temporary folder is refused with why.
     ASSERT_TRUE(WriteIniSeal((root_ / "base" / "CONFIG.INI").string()));
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string tmpBefore = tmp ? tmp : "";
-    ::setenv("TMPDIR", (root_ / "missing").c_str(), 1);
-    const bool made = CreateAdviserConfiguration(root_ / "base", "JEN", error);
-    if (tmp)
-        ::setenv("TMPDIR", tmpBefore.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-    EXPECT_FALSE(made);
+    {
+        kvtest::EnvironmentOverrides environment;
+        environment.Set("TMPDIR", (root_ / "missing").string());
+        EXPECT_FALSE(CreateAdviserConfiguration(root_ / "base", "JEN", error));
+    }
     EXPECT_NE(error.find("den midlertidige mappe"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(Own("JEN")));
 }

@@ -37,7 +37,7 @@ std::optional<std::vector<TClosedLivestockNorm>> ReadClosedLivestockNorms(const 
         pos += TableBlockHeader::Size;
         if (!h.IsConsistent() || pos + static_cast<size_t>(h.AllocBytes) > bytes.size())
             throw EKvFatalErr("Filen " + file.string() + " er ødelagt");
-        if (std::string(h.Name.data()) == "HPP") {
+        if (h.NameText() == "HPP") {
             if (h.RecSize != static_cast<int32_t>(sizeof(TNormRecord)))
                 throw EKvFatalErr("Filen " + file.string() + " er til en anden version af programmet: " +
                                   "husdyrnormerne har poster på " + std::to_string(h.RecSize) + " byte");

@@ -103,7 +103,7 @@ protected:
                 TableBlockHeader::TBytes raw;
                 std::memcpy(raw.data(), bytes.data() + pos, raw.size());
                 TableBlockHeader h = TableBlockHeader::Decode(raw);
-                if (std::string(h.Name.data()) == "HPP") {
+                if (h.NameText() == "HPP") {
                     // The test's livestock norms in place of the demo's.
                     const auto demoBytes = static_cast<size_t>(h.AllocBytes);
                     h.Count = static_cast<int32_t>(records.size() / sizeof(gen6::TRec_M_HUSDYRPRODPARAM));

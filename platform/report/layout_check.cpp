@@ -28,7 +28,6 @@ struct TextBox {
     const PreparedItem* item;
     const PreparedBand* band;
     QRectF box;
-    bool wrapped; // one of the lines a text wrapped into
 };
 
 bool IsBlank(const std::string& text) {
@@ -72,7 +71,7 @@ double SeparatingGap(const TextBox& a, const TextBox& b) {
                                   TextWidthMm(b.item->font, QStringLiteral(" ")));
     if (IsFigure(a.item->text) && IsFigure(b.item->text))
         return FigureGapInBlanks * blank;
-    return a.wrapped || b.wrapped ? WrappedGapInBlanks * blank : blank;
+    return a.item->wrapped || b.item->wrapped ? WrappedGapInBlanks * blank : blank;
 }
 
 // Two texts on one line that neither overlap nor stand far enough apart.
@@ -202,7 +201,7 @@ std::vector<LayoutFinding> CheckLayout(const PreparedReport& report) {
         for (const PreparedBand& band : page.bands)
             for (const PreparedItem& item : band.items)
                 if ((item.kind == ItemKind::Text || item.kind == ItemKind::RichText) && !IsBlank(item.text))
-                    texts.push_back({&item, &band, InkBox(item), item.wrapped});
+                    texts.push_back({&item, &band, InkBox(item)});
         const std::vector<LineBox> lines = FramesAndLines(page);
         for (size_t i = 0; i < texts.size(); ++i) {
             const TextBox& text = texts[i];

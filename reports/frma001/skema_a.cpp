@@ -878,7 +878,7 @@ bool TSkemaA::ManureRow(const Namer& name, double& kgN, double& used) {
     Lbl(name("txtGoedningstype2")).caption = Text(rec.Navn);
     Lbl(name("numKgTotalNIAlt2")).caption = FmtReal0(rec.KgNIAlt);
     Lbl(name("numMinUdnPctN")).caption = FmtReal0(rec.MinUdnyttelse);
-    Lbl(name("stPct")).caption = IsMissingReal(rec.MinUdnyttelse) ? "" : "%";
+    Lbl(name("stPct")).caption = WithUnit(rec.MinUdnyttelse, "", "%");
     Lbl(name("numKgNMinUdnyttes")).caption = FmtReal0(used);
     return true;
 }

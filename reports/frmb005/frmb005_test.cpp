@@ -32,7 +32,7 @@ TEST_F(FrmB005Test, PrintsWithoutTextOverText) {
     const HostRun notes = Print();
     EXPECT_EQ(Count(notes.trace, "husdyrgødning ikke kan eller må udbringes."), 1u);
     EXPECT_EQ(Count(notes.trace, "ellers skal oplysningerne overføres fra skema A, rubrik o."), 1u);
-    ExpectPagesLaidOut(Print());
+    ExpectPagesLaidOut(notes);
 }
 
 // Every text at the characters its column holds in each form, every figure at the largest of

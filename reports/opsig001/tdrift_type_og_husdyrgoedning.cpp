@@ -60,7 +60,8 @@ std::string Qualifier(const std::string& caption, double value) {
     return caption.empty() || caption.back() == ' ' ? caption + figure : caption + " " + figure;
 }
 
-// A limit without a figure prints nothing: a "Max." alone says nothing.
+// A limit that could not be computed prints nothing (a "Max." alone would say there is one); a
+// limit below 0 prints its caption and a blank, as the form has it.
 std::string LimitText(const char* prefix, double value) {
     if (IsMissingReal(value))
         return "";

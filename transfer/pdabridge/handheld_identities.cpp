@@ -73,7 +73,8 @@ std::optional<THandheldIdentities::THeld> THandheldIdentities::Find(const std::s
 void THandheldIdentities::TakeOverForThisFile() {
     ODBCSTMT stmt(markdb_);
     stmt.SQLExecDirect("delete from M_DIVERSEPARAMETRE " + PlanRows(plan_, HandheldFileNumber));
-    fr::TRec_M_DIVERSEPARAMETRE file = DiverseParameterRow(member_, HandheldLinkGroup, HandheldFileNumber, plan_, fileIdentity_, 0);
+    fr::TRec_M_DIVERSEPARAMETRE file =
+        DiverseParameterRow(member_, HandheldLinkGroup, HandheldFileNumber, plan_, fileIdentity_, 0);
     if (stmt.Succeeded())
         stmt.SQLInsert(M_DIVERSEPARAMETRE, &file);
     if (!stmt.Succeeded())
@@ -96,7 +97,8 @@ void THandheldIdentities::Remember(const std::string& kind, int32_t handheldId, 
         int32_t number = FirstHandheldIdentityNumber;
         for (const auto& r : rows_)
             number = std::max(number, r.DVP_PARAMETERNR + 1);
-        fr::TRec_M_DIVERSEPARAMETRE rec = DiverseParameterRow(member_, HandheldLinkGroup, number, plan_, text, fieldId);
+        fr::TRec_M_DIVERSEPARAMETRE rec =
+            DiverseParameterRow(member_, HandheldLinkGroup, number, plan_, text, fieldId);
         stmt.SQLInsert(M_DIVERSEPARAMETRE, &rec);
         rows_.push_back(rec);
     }
